@@ -1,0 +1,167 @@
+#include "cgm/element_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zant {
+namespace {
+
+// A 16-bit word, no accounting; a word the stream cannot deliver reads as 0.
+std::uint16_t readWord(FileStream& stream) {
+  int high = stream.getByte();
+  if (high < 0) return 0;
+  int low = stream.getByte();
+  if (low < 0) return 0;
+  return static_cast<std::uint16_t>((high << 8) | low);
+}
+
+// The partition word of a following partition. Every partition's parity is
+// folded into padPending, so that after the last one it says whether the sum
+// of all partition lengths is odd.
+void readFurtherPartition(ElementReader& r) {
+  std::uint16_t word = readWord(*r.stream);
+  r.morePartitions = (word & 0x8000) != 0 ? 1 : 0;
+  r.remaining = word & 0x7FFF;
+  r.padPending = static_cast<std::int16_t>(r.padPending ^ (word & 1));
+}
+
+}  // namespace
+
+void readElementHeader(ElementReader& r) {
+  std::uint16_t word = readWord(*r.stream);
+  r.morePartitions = 0;
+  r.padPending = 0;
+  r.elementClass = static_cast<std::int16_t>(word >> 12);
+  r.elementId = static_cast<std::int16_t>((word >> 5) & 127);
+  int length = word & 31;
+  if (length != 31) {
+    // The pad byte of an odd length counts as a parameter byte, so skipping
+    // `remaining` bytes skips it too.
+    r.remaining = length + (length & 1);
+    return;
+  }
+  std::uint16_t partition = readWord(*r.stream);
+  if ((partition & 0x8000) != 0) {
+    r.morePartitions = 1;
+    r.remaining = partition & 0x7FFF;
+    r.padPending = static_cast<std::int16_t>(partition & 1);
+  } else {
+    r.remaining = partition + (partition & 1);
+  }
+}
+
+int skipElement(ElementReader& r) {
+  FileStream& stream = *r.stream;
+  std::int32_t n = r.remaining;
+  for (;;) {
+    if (r.padPending != 0 && r.morePartitions == 0) ++n;
+    if (n > 0) stream.skip(static_cast<std::size_t>(n));
+    if (stream.eof() || stream.error()) {
+      r.remaining = 0;
+      r.morePartitions = 0;
+      r.padPending = 0;
+      return 0;
+    }
+    if (r.morePartitions == 0) break;
+    readFurtherPartition(r);
+    n = r.remaining;
+  }
+  r.remaining = 0;
+  r.padPending = 0;
+  return (stream.eof() || stream.error()) ? 0 : 1;
+}
+
+std::int16_t readInt16(ElementReader& r) {
+  r.remaining -= 2;
+  return static_cast<std::int16_t>(readWord(*r.stream));
+}
+
+std::int32_t readInt32(ElementReader& r) {
+  std::uint32_t high = readWord(*r.stream);
+  std::uint32_t low = readWord(*r.stream);
+  r.remaining -= 4;
+  return static_cast<std::int32_t>((high << 16) | low);
+}
+
+std::uint8_t readByte(ElementReader& r) {
+  r.remaining -= 1;
+  int value = r.stream->getByte();
+  return static_cast<std::uint8_t>(value < 0 ? 0 : value);
+}
+
+int readString(ElementReader& r) {
+  if (r.remaining < 2) {
+    r.lastString[0] = '\0';
+    return 0;
+  }
+  FileStream& stream = *r.stream;
+  int count = readByte(r);
+  bool continued = false;
+  if (count == 255) {
+    // The long form: a 16-bit length word follows. Bit 15 marks a string
+    // continued in further parts, each with its own length word.
+    std::uint16_t word = static_cast<std::uint16_t>(readInt16(r));
+    continued = (word & 0x8000) != 0;
+    int length = word & 0x7FFF;
+    count = length >= 256 ? 255 : length;
+    if (continued) count = length;
+  }
+  // A continued string is read to its end so that the parameter after it
+  // starts in the right place; characters past the first 255 are dropped.
+  // A plain long string keeps its characters past 255 in the element.
+  const bool readToEnd = continued;
+  int kept = 0;
+  for (;;) {
+    int part = count;
+    if (part > r.remaining) part = r.remaining > 0 ? r.remaining : 0;
+    int wanted = std::min(part, 255 - kept);
+    std::size_t got = stream.read(reinterpret_cast<std::uint8_t*>(r.lastString) + kept,
+                                  static_cast<std::size_t>(wanted));
+    kept += static_cast<int>(got);
+    r.remaining -= wanted;
+    if (!readToEnd) break;
+    int rest = part - wanted;
+    if (rest > 0) {
+      stream.skip(static_cast<std::size_t>(rest));
+      r.remaining -= rest;
+    }
+    if (!continued || r.remaining < 2 || stream.eof() || stream.error()) break;
+    std::uint16_t word = static_cast<std::uint16_t>(readInt16(r));
+    continued = (word & 0x8000) != 0;
+    count = word & 0x7FFF;
+  }
+  r.lastString[kept] = '\0';
+  return kept;
+}
+
+int readPointRun(ElementReader& r, int maxPoints, std::span<std::int16_t> destination) {
+  FileStream& stream = *r.stream;
+  const std::size_t capacity = destination.size() * 2;  // bytes
+  std::size_t want = std::min(static_cast<std::size_t>(std::max(maxPoints, 0)) * 4, capacity & ~std::size_t{3});
+  auto* bytes = reinterpret_cast<std::uint8_t*>(destination.data());
+  // Bytes are placed directly behind the bytes already read, so a partition
+  // of odd length before the last one does not shift the values after it.
+  std::size_t filled = 0;
+  while (want > 0) {
+    if (r.remaining <= 0) {
+      if (r.morePartitions != 1) break;
+      readFurtherPartition(r);
+      if (stream.eof() || stream.error()) return 0;
+      continue;
+    }
+    std::size_t chunk = std::min(want, static_cast<std::size_t>(r.remaining));
+    std::size_t got = stream.read(bytes + filled, chunk);
+    if (got < chunk) return 0;
+    want -= chunk;
+    r.remaining -= static_cast<std::int32_t>(chunk);
+    filled += chunk;
+  }
+  const std::size_t count = filled / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = bytes + 2 * i;
+    destination[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+  }
+  return static_cast<int>(count);
+}
+
+}  // namespace zant

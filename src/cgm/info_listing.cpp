@@ -1,0 +1,123 @@
+#include "cgm/info_listing.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+
+namespace zant {
+namespace {
+
+constexpr const char* kCharacterSetTypes[] = {
+    "94-character G-set",
+    "96-character G-set",
+    "94-character multibyte G-set",
+    "96-character multibyte G-set",
+    "Complete Code",
+};
+
+constexpr const char* kCharacterCodings[] = {
+    "Basic 7-bit",
+    "Basic 8-bit",
+    "Extended 7-bit",
+    "Extended 8-bit",
+};
+
+void printNumber(Console& console, const char* format, int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  console.print(buffer);
+}
+
+// Prints a format with one %s filled by the string read last.
+void printString(Console& console, const char* before, const ElementReader& reader,
+                 const char* after) {
+  console.print(before);
+  console.print(printableString(reader.lastString));
+  console.print(after);
+}
+
+void printCharacterSetType(Console& console, std::int16_t type) {
+  if (type < 0) {
+    printNumber(console, "\n    private (%d)  ", type);
+  } else if (type <= 4) {
+    console.print("\n   ");
+    console.print(kCharacterSetTypes[type]);
+    console.print("  ");
+  } else {
+    printNumber(console, "\n   bad type (%d)  ", type);
+  }
+}
+
+void printCharacterCoding(Console& console, std::int16_t value) {
+  if (value < 0) {
+    printNumber(console, "  private (%d)", value);
+  } else if (value <= 3) {
+    console.print("  ");
+    console.print(kCharacterCodings[value]);
+  } else {
+    printNumber(console, "  bad value (%d)", value);
+  }
+}
+
+}  // namespace
+
+std::string printableString(const char* text) {
+  std::string shown;
+  for (const char* p = text; *p != '\0'; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    shown += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
+  }
+  return shown;
+}
+
+void listElement(ElementReader& reader, Console& console, bool& metafileDone) {
+  switch (reader.elementClass * 128 + reader.elementId) {
+    case 0 * 128 + 1:  // BEGIN METAFILE
+      readString(reader);
+      printString(console, "\n Begin Metafile \"", reader, "\"");
+      break;
+    case 0 * 128 + 2:  // END METAFILE
+    case 0 * 128 + 3:  // BEGIN PICTURE
+      metafileDone = true;
+      break;
+    case 1 * 128 + 1:  // METAFILE VERSION
+      printNumber(console, "\n Metafile Version %d", readInt16(reader));
+      break;
+    case 1 * 128 + 2:  // METAFILE DESCRIPTION
+      readString(reader);
+      printString(console, "\n Metafile Description \"", reader, "\"");
+      break;
+    case 1 * 128 + 13:  // FONT LIST
+      console.print("\n Metafile Font List");
+      while (reader.remaining > 1) {
+        readString(reader);
+        printString(console, "\n    \"", reader, "\"");
+      }
+      break;
+    case 1 * 128 + 14:  // CHARACTER SET LIST
+      console.print("\n Character Set List");
+      while (reader.remaining > 2) {
+        printCharacterSetType(console, readInt16(reader));
+        readString(reader);
+        printString(console, "   \"", reader, "\"");
+      }
+      break;
+    case 1 * 128 + 15:  // CHARACTER CODING ANNOUNCER
+      console.print("\n Character Coding");
+      printCharacterCoding(console, readInt16(reader));
+      break;
+    default:
+      break;
+  }
+}
+
+void listMetafile(ElementReader& reader, Console& console) {
+  bool metafileDone = false;
+  while (!metafileDone && !streamFailed(reader)) {
+    listElement(reader, console, metafileDone);
+    if (!metafileDone && skipElement(reader) == 0) metafileDone = true;
+    if (!metafileDone) readElementHeader(reader);
+  }
+}
+
+}  // namespace zant

@@ -1,0 +1,26 @@
+// The text listing of what a metafile says about itself in its opening
+// elements: name, version, description, font list, character sets and
+// character coding. It stops at the first picture or the end of the metafile.
+#pragma once
+
+#include <string>
+
+#include "cgm/element_reader.h"
+
+namespace zant {
+
+class Console;
+
+// Runs on an open file whose current element, already read, is BEGIN
+// METAFILE; returns when the listing of the file is over.
+void listMetafile(ElementReader& reader, Console& console);
+
+// What one element contributes; sets metafileDone at END METAFILE and
+// BEGIN PICTURE.
+void listElement(ElementReader& reader, Console& console, bool& metafileDone);
+
+// A string from the file as the listing shows it: control characters, which
+// would act on the terminal instead of being shown, become "?".
+std::string printableString(const char* text);
+
+}  // namespace zant

@@ -1,0 +1,244 @@
+#include "driver/file_loop.h"
+
+#include "cgm/dispatcher.h"
+#include "cgm/info_listing.h"
+#include "platform/console.h"
+#include "platform/device.h"
+
+namespace zant {
+namespace {
+
+FileMatch makeMatch(const std::string& directory, const std::string& fileName) {
+  PathParts parts = splitPath(fileName);
+  return FileMatch{directory + fileName, upperCase(parts.name), upperCase(parts.extension)};
+}
+
+// The matches of one argument: the files a pattern matches, or the file a
+// name names (with ".CGM" added when it has no extension and does not exist
+// as it is). shown receives the name and extension the messages use.
+std::vector<FileMatch> expandArgument(const std::string& argument, std::string* shown) {
+  PathParts parts = splitPath(argument);
+  std::string name = parts.name + parts.extension;
+  std::vector<std::string> found = findFiles(parts.directory, name);
+  std::string extension = parts.extension;
+  if (found.empty() && !parts.wildcards && parts.extension.empty()) {
+    extension = ".CGM";
+    found = findFiles(parts.directory, parts.name + extension);
+  }
+  *shown = upperCase(parts.name) + upperCase(extension);
+  std::vector<FileMatch> matches;
+  if (!parts.wildcards) {
+    // A plain name names one file.
+    if (!found.empty()) matches.push_back(makeMatch(parts.directory, found.front()));
+    return matches;
+  }
+  for (const std::string& fileName : found) matches.push_back(makeMatch(parts.directory, fileName));
+  return matches;
+}
+
+void print(Viewer& v, const std::string& text) { v.console.print(text); }
+
+std::string shownName(const FileMatch& match) { return match.shownName + match.shownExtension; }
+
+void leaveGraphics(Viewer& v) {
+  if (v.settings.infoMode != 1) {
+    v.settings.infoMode = 1;
+    v.device.closegraph();
+  }
+}
+
+void drawPrompt(Viewer& v, const std::string& first, const std::string& second) {
+  v.device.moveto(v.files.promptX, v.files.promptY);
+  v.device.outtext(first.c_str());
+  v.device.moveto(v.files.promptX, v.files.promptY + 32);
+  v.device.outtext(second.c_str());
+}
+
+// Starts graphics unless in info mode; 0, or 1 when no adapter can be used.
+int startGraphics(Viewer& v) {
+  Device& device = v.device;
+  device.registerfarbgidriver();
+  if (v.settings.infoMode != 0) return 0;
+  int driver = 0;
+  int mode = 0;
+  switch (device.detectAdapter()) {
+    case kAdapterEga:
+      driver = kDriverEga;
+      mode = kModeEgaHigh;
+      break;
+    case kAdapterVgaMono:
+    case kAdapterVgaColour:
+      driver = kDriverVga;
+      mode = kModeVgaHigh;
+      break;
+    default:
+      print(v, "\n EGA or VGA not found.");
+      return 1;
+  }
+  device.initgraph(driver, mode);
+  if (device.graphresult() != kGrOk) {
+    print(v, "\n EGA or VGA not found.");
+    return 1;
+  }
+  v.settings.egaAdapter = 0;
+  if (driver == kDriverEga) {
+    v.settings.egaColor = 1;
+    v.settings.egaAdapter = 1;
+  }
+  v.files.promptX = device.getmaxx() / 2 - 12;
+  v.files.promptY = device.getmaxy() / 3;
+  device.settextjustify(1, 2);
+  device.setviewport(0, 0, device.getmaxx(), device.getmaxy(), 1);
+  return 0;
+}
+
+void resetScreenBetweenFiles(Viewer& v) {
+  if (v.settings.infoMode != 0) {
+    v.console.clrscr();
+    return;
+  }
+  Device& device = v.device;
+  device.setBorder(0);
+  device.cleardevice();
+  if (v.settings.egaColor == 0) device.selectColourPage(0);
+  device.setAllPalette(kDefaultPalette);
+  device.setcolor(1);
+  device.setviewport(0, 0, device.getmaxx(), device.getmaxy(), 1);
+}
+
+enum class FileOutcome { kNext, kEndLoop };
+
+// Steps 1 to 6 of one file: open, prompt, check, list or draw, close.
+FileOutcome showFile(Viewer& v, const FileMatch& match) {
+  const std::string name = shownName(match);
+  const bool info = v.settings.infoMode != 0;
+  const bool wildcard = v.run.wildcardMode != 0;
+  FileStream& stream = v.stream;
+  if (!stream.open(match.path)) {
+    leaveGraphics(v);
+    print(v, "\n Fatal error opening " + name + ", aborting");
+    return FileOutcome::kEndLoop;
+  }
+  if (stream.setBuffer(v.streamBuffer.get(), kStreamBufferSize) != 0) {
+    stream.close();
+    leaveGraphics(v);
+    print(v, "\n Fatal error (setvbuf), Aborting");
+    return FileOutcome::kEndLoop;
+  }
+  if (wildcard) {
+    if (info) {
+      print(v, "\n\n File " + name + ",");
+      print(v, "\n Press Space Bar for Information, Enter to skip or ESC to exit.\n");
+    } else {
+      drawPrompt(v, "File " + name, "Press Space Bar to Display, Enter to skip or ESC to exit.");
+    }
+    waitKey(v);
+    if (v.run.quitRequested != 0 || v.run.showRequested == 0) {
+      stream.close();
+      return v.run.quitRequested != 0 ? FileOutcome::kEndLoop : FileOutcome::kNext;
+    }
+  }
+  if (!info) v.device.cleardevice();
+
+  ElementReader& reader = v.reader;
+  reader = ElementReader{};
+  reader.stream = &stream;
+  readElementHeader(reader);
+  if (reader.elementClass == 0 && reader.elementId == 0) {
+    // One leading NO-OP is allowed.
+    skipElement(reader);
+    readElementHeader(reader);
+  }
+  if (reader.elementClass != 0 || reader.elementId != 1) {
+    stream.close();
+    if (!wildcard) {
+      if (v.device.graphicsActive()) v.device.closegraph();
+      print(v, "\n " + name + " is not a (Binary Encoded) CGM file\n");
+      return FileOutcome::kEndLoop;
+    }
+    if (info) {
+      print(v, "\n " + name + " is not a (Binary Encoded) CGM file\n");
+      print(v, "\n Press any key to continue or ESC to exit.");
+    } else {
+      drawPrompt(v, name + " is not a (Binary Encoded) CGM file",
+                 "Press any key to continue or ESC to exit.");
+    }
+    waitKey(v);
+    return v.run.quitRequested != 0 ? FileOutcome::kEndLoop : FileOutcome::kNext;
+  }
+
+  if (info) {
+    listMetafile(reader, v.console);
+    stream.close();
+    if (wildcard) {
+      print(v, "\n\nPress any key to continue or ESC to exit.");
+      waitKey(v);
+      if (v.run.quitRequested != 0) return FileOutcome::kEndLoop;
+    }
+  } else {
+    dispatchElements(v);
+    stream.close();
+  }
+  return FileOutcome::kNext;
+}
+
+}  // namespace
+
+bool findSourceFiles(Viewer& v, const std::vector<std::string>& names, std::string* notFoundName) {
+  v.files.matches.clear();
+  v.files.current = 0;
+  v.run.wildcardMode = 0;
+  if (names.empty()) return false;
+  if (names.size() == 1) {
+    v.run.wildcardMode = splitPath(names[0]).wildcards ? 1 : 0;
+    v.files.matches = expandArgument(names[0], notFoundName);
+  } else {
+    // Names a shell expanded from a pattern: each is a match, in order.
+    v.run.wildcardMode = 1;
+    std::string first;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string shown;
+      std::vector<FileMatch> matches = expandArgument(names[i], &shown);
+      if (i == 0) first = shown;
+      v.files.matches.insert(v.files.matches.end(), matches.begin(), matches.end());
+    }
+    *notFoundName = first;
+  }
+  return !v.files.matches.empty();
+}
+
+void waitKey(Viewer& v) {
+  Device& device = v.device;
+  v.console.flush();
+  device.delay(100);
+  device.waitForKey();
+  int character = device.bioskey(kKeyRead) & 0xFF;
+  v.run.showRequested = 0;
+  v.run.quitRequested = 0;
+  if (character == 27) v.run.quitRequested = 1;
+  if (character == 32) v.run.showRequested = 1;
+}
+
+int viewFiles(Viewer& v, const std::vector<std::string>& names) {
+  std::string notFound;
+  if (!findSourceFiles(v, names, &notFound)) {
+    print(v, "\nSource File " + notFound + " Not Found\n");
+    return 0;
+  }
+  if (startGraphics(v) != 0) return 1;
+
+  v.run.quitRequested = 0;
+  while (v.run.quitRequested == 0) {
+    const FileMatch match = v.files.matches[v.files.current];
+    if (showFile(v, match) == FileOutcome::kEndLoop) break;
+    // The next file.
+    if (v.run.wildcardMode == 0) break;
+    if (++v.files.current >= v.files.matches.size()) break;
+    resetScreenBetweenFiles(v);
+  }
+  if (v.device.graphicsActive()) v.device.closegraph();
+  v.console.flush();
+  return 0;
+}
+
+}  // namespace zant

@@ -1,0 +1,32 @@
+// The loop over files: finding the file or the matches of a pattern,
+// starting graphics, the prompts between files, the check that each file is a
+// binary-encoded CGM file, and putting the screen back between files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/viewer.h"
+
+namespace zant {
+
+// The 17 bytes that set all palette registers and the border between files.
+inline constexpr std::uint8_t kDefaultPalette[17] = {0,  63, 2,  3,  4,  5,  20, 7, 56,
+                                                      57, 58, 59, 60, 61, 62, 1,  0};
+
+// Finds the files the arguments name. One argument is a file name or a
+// wildcard pattern; several arguments (as a shell's expansion of a pattern
+// gives them) are taken as the matches of a pattern, in the order given.
+// Fills v.files.matches and v.run.wildcardMode; false when nothing matches,
+// with the name and extension the not-found message shows.
+bool findSourceFiles(Viewer& v, const std::vector<std::string>& names, std::string* notFoundName);
+
+// Shows every file; returns the exit status (1 when no EGA or VGA is found
+// or graphics cannot start, otherwise 0).
+int viewFiles(Viewer& v, const std::vector<std::string>& names);
+
+// Waits for one key and sets quitRequested (Escape) and showRequested (Space).
+void waitKey(Viewer& v);
+
+}  // namespace zant

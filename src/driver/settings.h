@@ -1,0 +1,62 @@
+// The user's settings: built-in defaults, then the configuration file, then
+// the command-line options, then the keys pressed at the end of pictures.
+// Every layer acts on the value the previous one left; nothing resets them
+// between files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zant {
+
+// One entry of the configured font list.
+struct FontMapEntry {
+  std::int16_t font = 2;            // 0 TRIP, 1 TSCR, 2 SIMP
+  std::int16_t thickness = 0;       // 3 bold, 1 normal, 0 in the built-in entries
+  std::int16_t widthPercent = 100;  // 50 to 200
+  std::int16_t spacingOffset = 10;  // hundredths of the character height, -100 to 100
+};
+
+inline constexpr FontMapEntry kBuiltInFontEntry{2, 0, 100, 10};
+
+struct ViewerSettings {
+  std::int16_t infoMode = 0;
+  std::int16_t charSet = 0;  // 0 IBM, 1 GEM, 2 ISO 8859-1
+  std::int16_t egaColor = 0;
+  std::int16_t egaDither = 0;
+  std::int16_t monochrome = 0;
+  std::int16_t colorDiscrimination = 1;
+  std::int16_t background = 0;  // bit 0 white background, bit 1 forced
+  std::int16_t flCompat = 0;
+  std::int16_t hgCompat = 0;
+  std::int16_t transparencyOverride = 0;
+  std::int16_t fullVdcExtent = 0;
+  std::int16_t setPictureExtent = 0;
+  std::int16_t hgExtent[4] = {0, 0, 32767, 32767};
+  std::int16_t pictureExtent[4] = {0, 0, 32767, 32767};
+  std::int16_t noBeep = 0;
+  std::int16_t defaultFontIndex = 1;
+  // fontMapCount + 1 entries; entry 0 is always the built-in entry.
+  std::vector<FontMapEntry> fontMap;
+  std::int16_t fontMapCount = 0;
+  std::int16_t egaAdapter = 0;
+};
+
+// The map used when the configuration has no FONTLIST: the built-in entry
+// twice, count 1.
+void buildBuiltInFontMap(ViewerSettings& settings);
+
+// Applies the options at the front of args (each begins with "-") and returns
+// the index of the first file name, or args.size() when there is none.
+std::size_t applyOptions(ViewerSettings& settings, const std::vector<std::string>& args);
+
+// The usage text, byte for byte (it ends without a newline).
+std::string usageText();
+
+// Reads a decimal number the way the options and the configuration do:
+// leading blanks, an optional sign, digits; no digits read as 0; the value is
+// taken as a 16-bit signed number.
+std::int16_t parseDecimal16(const char* text);
+
+}  // namespace zant

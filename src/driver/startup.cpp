@@ -1,0 +1,126 @@
+#include "driver/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/config.h"
+#include "driver/file_loop.h"
+#include "driver/viewer.h"
+#include "platform/console.h"
+#include "platform/device.h"
+#include "platform/font_images.h"
+
+namespace zant {
+namespace {
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The run's memory, set up in order; a failure releases what was set up
+// before it and names the message.
+const char* setUpMemory(Viewer& v) {
+  v.streamBuffer = v.memory.allocate<std::uint8_t>(kStreamBufferSize);
+  if (!v.streamBuffer) return "\n Out of memory, aborting";
+  v.pointBuffer = v.memory.allocate<std::int16_t>(kPointBufferBytes / 2);
+  if (!v.pointBuffer) {
+    v.streamBuffer.reset();
+    return "\n Out of memory, aborting";
+  }
+  struct Registration {
+    FontImage image;
+    std::int16_t height;
+  };
+  const Registration fonts[] = {
+      {tripFontImage(), 30},
+      {tscrFontImage(), 30},
+      {simpFontImage(), 28},
+  };
+  for (const Registration& font : fonts) {
+    if (registerStrokedFont(v.strokedFonts, v.memory, font.image, font.height) != 0) {
+      releaseStrokedFonts(v.strokedFonts);
+      v.pointBuffer.reset();
+      v.streamBuffer.reset();
+      return "\n Error registering fonts, aborting ";
+    }
+  }
+  if (allocateFillPool(v.fillPool, v.memory, kFillPoolNodes) == 0) {
+    releaseStrokedFonts(v.strokedFonts);
+    v.pointBuffer.reset();
+    v.streamBuffer.reset();
+    return "\n Not enough memory for polygon, aborting";
+  }
+  return nullptr;
+}
+
+void releaseMemory(Viewer& v) {
+  releaseFillPool(v.fillPool);
+  v.pointBuffer.reset();
+  releaseStrokedFonts(v.strokedFonts);
+  v.streamBuffer.reset();
+}
+
+}  // namespace
+
+HostEnvironment currentHostEnvironment(const char* argv0) {
+  HostEnvironment host;
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) {
+    path[length] = '\0';
+    host.programPath = path;
+  } else if (argv0 != nullptr) {
+    host.programPath = argv0;
+  }
+  host.configHome = environmentValue("XDG_CONFIG_HOME");
+  host.home = environmentValue("HOME");
+  return host;
+}
+
+int runViewer(Viewer& v, const HostEnvironment& host, const std::vector<std::string>& args) {
+  int configuration = readConfiguration(v.settings, host);
+  v.console.clrscr();
+  if (configuration > 0) {
+    char message[64];
+    std::snprintf(message, sizeof message, "\n Syntax error in ZANT.CFG, line number %d",
+                  configuration);
+    v.console.print(message);
+    return 0;
+  }
+  if (configuration < 0) {
+    v.console.print("\n Not enough memory for Font Table");
+    return 0;
+  }
+  std::size_t first = applyOptions(v.settings, args);
+  if (first >= args.size()) {
+    v.console.print(usageText());
+    return 0;
+  }
+  // The file names: the first argument after the options, and any further
+  // ones a shell's expansion of a pattern gave; options among them have no
+  // effect.
+  std::vector<std::string> names;
+  for (std::size_t i = first; i < args.size(); ++i) {
+    if (i == first || args[i].empty() || args[i][0] != '-') names.push_back(args[i]);
+  }
+  if (const char* failure = setUpMemory(v)) {
+    v.console.print(failure);
+    return 1;
+  }
+  int status = viewFiles(v, names);
+  releaseMemory(v);
+  return status;
+}
+
+int runZant(Device& device, Console& console, const HostEnvironment& host,
+            const std::vector<std::string>& args) {
+  Viewer viewer(device, console);
+  int status = runViewer(viewer, host, args);
+  console.flush();
+  return status;
+}
+
+}  // namespace zant

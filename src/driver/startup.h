@@ -1,0 +1,33 @@
+// The viewer's entry point: settings, configuration, options, memory, files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zant {
+
+class Console;
+class Device;
+
+// What the program learns from the system it runs on, gathered once by the
+// executables so that tests can state it.
+struct HostEnvironment {
+  std::string programPath;    // the running executable, for its directory
+  std::string configHome;     // $XDG_CONFIG_HOME, or empty
+  std::string home;           // $HOME, or empty
+};
+
+// Reads the environment of this process (argv0 is a fallback for the path).
+HostEnvironment currentHostEnvironment(const char* argv0);
+
+struct Viewer;
+
+// Runs a viewer that the caller made (tests use this to control its memory).
+int runViewer(Viewer& viewer, const HostEnvironment& host, const std::vector<std::string>& args);
+
+// Runs the viewer with the arguments after the program name; returns the exit
+// status (0 or 1).
+int runZant(Device& device, Console& console, const HostEnvironment& host,
+            const std::vector<std::string>& args);
+
+}  // namespace zant

@@ -1,0 +1,80 @@
+// The viewer's state for one run: every record, one instance each, owned
+// here and handed to the free functions that act on it. Nothing lives in
+// globals, so a test can build a fresh viewer and many can run in one
+// process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cgm/element_reader.h"
+#include "driver/settings.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "render/fill_pool.h"
+#include "text/stroked_font.h"
+
+namespace zant {
+
+class Console;
+class Device;
+
+inline constexpr std::size_t kStreamBufferSize = 20000;
+inline constexpr std::size_t kPointBufferBytes = 64000;
+inline constexpr int kPointBufferPoints = 16000;
+inline constexpr int kFillPoolNodes = 16000;
+
+// The flags the keys between files set.
+struct RunFlags {
+  std::int16_t wildcardMode = 0;
+  std::int16_t quitRequested = 0;
+  std::int16_t showRequested = 0;
+};
+
+// One file to show: where it is and how messages name it.
+struct FileMatch {
+  std::string path;          // the name as it is on disk
+  std::string shownName;     // upper-cased name
+  std::string shownExtension;  // upper-cased extension with its dot
+};
+
+// The file loop's place in the run.
+struct FileLoopState {
+  std::vector<FileMatch> matches;
+  std::size_t current = 0;
+  int promptX = 0;
+  int promptY = 0;
+};
+
+// What the dispatcher keeps for one run over one file.
+struct DispatcherState {
+  std::int16_t metafileDone = 0;
+  std::int64_t bodyPosition = 0;
+  char characterSetNames[8][16] = {};
+};
+
+struct Viewer {
+  Viewer(Device& d, Console& c) : device(d), console(c) {}
+
+  Device& device;
+  Console& console;
+  MemorySource memory;
+
+  ViewerSettings settings;
+  RunFlags run;
+  FileLoopState files;
+
+  // The memory that lives for the whole run.
+  std::unique_ptr<std::uint8_t[]> streamBuffer;
+  std::unique_ptr<std::int16_t[]> pointBuffer;  // 16000 points of x, y
+  StrokedFontTable strokedFonts;
+  FillNodePool fillPool;
+
+  FileStream stream;
+  ElementReader reader;
+  DispatcherState dispatcher;
+};
+
+}  // namespace zant

@@ -1,0 +1,117 @@
+// The graphics device and the PC services the viewer draws and waits with.
+//
+// The viewer was written against a 16-colour EGA/VGA graphics library and the
+// PC BIOS. This interface names those operations one by one, so the viewer's
+// code reads as it always did; a software raster (raster_device.h) implements
+// the drawing and the palette, and two front ends (a window and a headless PNG
+// writer) add the keyboard, timing and sound.
+//
+// Coordinates are 16-bit pixels relative to the viewport's top-left corner,
+// y down. Colours are device colours 0-15; what each one shows is decided by
+// the palette registers, the colour page and the colour registers when the
+// screen is presented, so a palette change recolours what is already drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace zant {
+
+// What adapter detection reports.
+enum AdapterCode : int {
+  kAdapterNone = 0,
+  kAdapterEga = 1,        // EGA with a colour display: 640 x 350
+  kAdapterVgaMono = 2,    // VGA with a monochrome display: 640 x 480
+  kAdapterVgaColour = 3,  // VGA with a colour display: 640 x 480
+};
+
+// Graphics drivers and modes initgraph accepts.
+inline constexpr int kDriverEga = 3;
+inline constexpr int kModeEgaHigh = 1;  // 640 x 350, 16 colours
+inline constexpr int kDriverVga = 9;
+inline constexpr int kModeVgaHigh = 2;  // 640 x 480, 16 colours
+
+// graphresult codes.
+inline constexpr int kGrOk = 0;
+inline constexpr int kGrNotDetected = -2;
+inline constexpr int kGrInvalidMode = -10;
+
+// setlinestyle styles.
+inline constexpr int kSolidLine = 0;
+inline constexpr int kUserBitLine = 4;
+inline constexpr int kNormWidth = 1;
+inline constexpr int kThickWidth = 3;
+
+// bioskey commands.
+inline constexpr int kKeyRead = 0;  // wait for a keystroke and take it
+inline constexpr int kKeyPeek = 1;  // non-zero when a keystroke waits; it stays queued
+
+// A keystroke as bioskey reports it: character in the low byte, scan code in
+// the high byte.
+constexpr std::uint16_t makeKey(int character, int scanCode) {
+  return static_cast<std::uint16_t>(((scanCode & 0xFF) << 8) | (character & 0xFF));
+}
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // --- graphics library -------------------------------------------------
+  virtual void registerfarbgidriver() = 0;
+  virtual void initgraph(int driver, int mode) = 0;
+  virtual int graphresult() = 0;  // result of the last initgraph, then kGrOk
+  virtual void closegraph() = 0;
+  virtual bool graphicsActive() const = 0;
+
+  virtual void cleardevice() = 0;  // whole screen to colour 0, position (0, 0) of the viewport
+  virtual void setviewport(int left, int top, int right, int bottom, int clip) = 0;
+  virtual int getmaxx() const = 0;
+  virtual int getmaxy() const = 0;
+  virtual int getmaxcolor() const = 0;
+  virtual void getaspectratio(int* xasp, int* yasp) const = 0;
+
+  // colourRegister 0-255; red, green, blue 0-63.
+  virtual void setrgbpalette(int colourRegister, int red, int green, int blue) = 0;
+
+  virtual void setcolor(int colour) = 0;
+  virtual int getcolor() const = 0;
+  virtual void setlinestyle(int style, std::uint16_t pattern, int thickness) = 0;
+  virtual void moveto(int x, int y) = 0;
+  virtual void lineto(int x, int y) = 0;
+  virtual void line(int x1, int y1, int x2, int y2) = 0;
+  virtual int getx() const = 0;
+  virtual int gety() const = 0;
+  // points: n pairs x, y.
+  virtual void drawpoly(int n, const std::int16_t* points) = 0;
+  virtual void setfillstyle(int pattern, int colour) = 0;
+  virtual void fillpoly(int n, const std::int16_t* points) = 0;
+  virtual void bar(int left, int top, int right, int bottom) = 0;
+  virtual void fillellipse(int x, int y, int xRadius, int yRadius) = 0;
+  virtual void circle(int x, int y, int radius) = 0;
+  virtual void settextjustify(int horizontal, int vertical) = 0;
+  virtual void outtext(const char* text) = 0;
+
+  // The area filler's direct write: every pixel (x, y), xl <= x <= xr, whose
+  // mask bit 7 - (x mod 8) is set takes the colour. Absolute screen
+  // coordinates, no viewport; pixels off the screen are not written.
+  virtual void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask) = 0;
+
+  // --- BIOS and hardware services -----------------------------------------
+  virtual int detectAdapter() = 0;  // an AdapterCode
+  virtual int bioskey(int command) = 0;
+  // Blocks until a keystroke waits (so that bioskey(kKeyPeek) is non-zero).
+  // The window sleeps in its event wait and presents the screen; the headless
+  // front end writes its picture and queues the next scripted key.
+  virtual void waitForKey() = 0;
+  virtual void delay(int milliseconds) = 0;
+  virtual void sound(int hertz) = 0;
+  virtual void nosound() = 0;
+
+  // Video service 10h: all 16 palette registers and the border from 17 bytes;
+  // one palette register (EGA code); the border; the colour page (0-3).
+  virtual void setAllPalette(const std::uint8_t bytes[17]) = 0;
+  virtual void setPaletteRegister(int reg, int value) = 0;
+  virtual void setBorder(int value) = 0;
+  virtual void selectColourPage(int page) = 0;
+};
+
+}  // namespace zant

@@ -1,0 +1,198 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zant {
+
+FileStream::~FileStream() { close(); }
+
+bool FileStream::open(const std::string& path) {
+  close();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  // Only ordinary files are read; a directory opens on Linux but is no file.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  buffer_ = ownBuffer_;
+  capacity_ = sizeof ownBuffer_;
+  position_ = length_ = 0;
+  bufferStart_ = 0;
+  eof_ = error_ = false;
+  return true;
+}
+
+void FileStream::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  buffer_ = nullptr;
+  capacity_ = position_ = length_ = 0;
+}
+
+int FileStream::setBuffer(std::uint8_t* buffer, std::size_t size) {
+  // Like setvbuf: only before the first read.
+  if (fd_ < 0 || buffer == nullptr || size == 0 || length_ != 0) return -1;
+  buffer_ = buffer;
+  capacity_ = size;
+  return 0;
+}
+
+bool FileStream::refill() {
+  if (fd_ < 0 || error_) return false;
+  bufferStart_ += static_cast<std::int64_t>(length_);
+  position_ = length_ = 0;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_, capacity_);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    error_ = true;
+    return false;
+  }
+  if (got == 0) {
+    eof_ = true;
+    return false;
+  }
+  length_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+int FileStream::refillAndGet() {
+  if (!refill()) return -1;
+  return buffer_[position_++];
+}
+
+std::size_t FileStream::read(std::uint8_t* destination, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (position_ == length_ && !refill()) break;
+    std::size_t portion = std::min(count - done, length_ - position_);
+    std::memcpy(destination + done, buffer_ + position_, portion);
+    position_ += portion;
+    done += portion;
+  }
+  return done;
+}
+
+std::size_t FileStream::skip(std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (position_ == length_ && !refill()) break;
+    std::size_t portion = std::min(count - done, length_ - position_);
+    position_ += portion;
+    done += portion;
+  }
+  return done;
+}
+
+int FileStream::seek(std::int64_t offset) {
+  if (fd_ < 0 || offset < 0) return -1;
+  if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return -1;
+  bufferStart_ = offset;
+  position_ = length_ = 0;
+  eof_ = false;
+  return 0;
+}
+
+std::int64_t FileStream::tell() const {
+  return bufferStart_ + static_cast<std::int64_t>(position_);
+}
+
+PathParts splitPath(const std::string& path) {
+  PathParts parts;
+  std::size_t slash = path.rfind('/');
+  std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  parts.directory = path.substr(0, nameStart);
+  std::string file = path.substr(nameStart);
+  // The extension starts at the last dot; a leading dot belongs to the name.
+  std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    parts.name = file;
+  } else {
+    parts.name = file.substr(0, dot);
+    parts.extension = file.substr(dot);
+  }
+  parts.wildcards = file.find_first_of("*?") != std::string::npos;
+  return parts;
+}
+
+std::string mergePath(const std::string& drive, const std::string& directory,
+                      const std::string& name, const std::string& extension) {
+  return drive + directory + name + extension;
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+namespace {
+
+char foldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool matchesPattern(const std::string& pattern, const std::string& name) {
+  // Iterative glob with one backtrack point: linear in practice, never
+  // exponential.
+  std::size_t p = 0, n = 0;
+  std::size_t starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || foldCase(pattern[p]) == foldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> findFiles(const std::string& directory, const std::string& pattern) {
+  std::vector<std::string> found;
+  if (pattern.empty()) return found;
+  const std::string where = directory.empty() ? "." : directory;
+  DIR* dir = opendir(where.c_str());
+  if (dir == nullptr) return found;
+  const bool showHidden = pattern[0] == '.';
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (name[0] == '.' && !showHidden) continue;
+    if (!matchesPattern(pattern, name)) continue;
+    struct stat info {};
+    std::string full = where + "/" + name;
+    if (stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    found.push_back(name);
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end());
+  // For a plain name, the spelling the user typed comes first.
+  auto exact = std::find(found.begin(), found.end(), pattern);
+  if (exact != found.end()) std::rotate(found.begin(), exact, exact + 1);
+  return found;
+}
+
+}  // namespace zant

@@ -1,0 +1,85 @@
+// File services: a buffered input stream over a caller's buffer, DOS-style
+// path splitting, and a directory search for names and wildcard patterns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zant {
+
+// A read-only, fully buffered file stream. The buffer is the caller's (the
+// viewer gives every file the same one); single-byte reads cost no system
+// call. End of file and read errors are sticky indications, as with stdio.
+class FileStream {
+ public:
+  FileStream() = default;
+  ~FileStream();
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  bool open(const std::string& path);  // binary, for reading
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  // Gives the stream its buffer; 0 on success, -1 when it cannot be used.
+  int setBuffer(std::uint8_t* buffer, std::size_t size);
+
+  // One byte 0-255, or -1 at end of file or on an error.
+  int getByte() {
+    if (position_ < length_) return buffer_[position_++];
+    return refillAndGet();
+  }
+  // Reads up to count bytes; returns how many arrived.
+  std::size_t read(std::uint8_t* destination, std::size_t count);
+  // Discards up to count bytes; returns how many were there.
+  std::size_t skip(std::size_t count);
+
+  bool eof() const { return eof_; }
+  bool error() const { return error_; }
+  // Repositions to an absolute offset and clears the end-of-file indication.
+  int seek(std::int64_t offset);
+  std::int64_t tell() const;
+
+ private:
+  int refillAndGet();
+  bool refill();
+
+  int fd_ = -1;
+  std::uint8_t* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+  std::uint8_t ownBuffer_[512];   // used until setBuffer is called
+  bool eof_ = false;
+  bool error_ = false;
+};
+
+// A path split the DOS way: directory (with its final "/"), name, and
+// extension with its leading dot. There are no drive letters on this system.
+struct PathParts {
+  std::string drive;
+  std::string directory;
+  std::string name;
+  std::string extension;
+  bool wildcards = false;  // "*" or "?" in the name or the extension
+};
+
+PathParts splitPath(const std::string& path);
+std::string mergePath(const std::string& drive, const std::string& directory,
+                      const std::string& name, const std::string& extension);
+std::string upperCase(std::string text);
+
+// Matches a file name against a pattern with "*" and "?", without regard to
+// case (ASCII letters).
+bool matchesPattern(const std::string& pattern, const std::string& name);
+
+// The ordinary files (regular files, also through links; no directories, no
+// devices, and no hidden dot files unless the pattern itself starts with a
+// dot) of a directory whose names match a pattern, sorted by name so that
+// runs are repeatable. A name without wildcards is found in any case; the
+// exact spelling comes first when several spellings exist.
+std::vector<std::string> findFiles(const std::string& directory, const std::string& pattern);
+
+}  // namespace zant

@@ -1,0 +1,48 @@
+#include "platform/pc_keys.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace zant {
+namespace {
+
+// Rows of the US keyboard, unshifted and shifted, with the scan code of the
+// first key of each row.
+struct KeyRow {
+  const char* plain;
+  const char* shifted;
+  int firstScan;
+};
+
+constexpr KeyRow kRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 2},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 16},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+};
+
+}  // namespace
+
+std::uint16_t pcKeyForCharacter(unsigned char character) {
+  switch (character) {
+    case 8: return makeKey(8, kScanBackspace);
+    case 9: return makeKey(9, kScanTab);
+    case 10: return makeKey(10, 36);
+    case 13: return makeKey(13, kScanEnter);
+    case 27: return makeKey(27, kScanEscape);
+    case 32: return makeKey(32, kScanSpace);
+    default: break;
+  }
+  if (character == 0) return 0;
+  for (const KeyRow& row : kRows) {
+    for (const char* keys : {row.plain, row.shifted}) {
+      const char* found = std::strchr(keys, static_cast<char>(character));
+      if (found != nullptr) {
+        return makeKey(character, row.firstScan + static_cast<int>(found - keys));
+      }
+    }
+  }
+  return makeKey(character, 0);
+}
+
+}  // namespace zant

@@ -1,0 +1,44 @@
+// PC keyboard codes as the BIOS reports them: character in the low byte,
+// scan code in the high byte.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/device.h"  // makeKey
+
+namespace zant {
+
+// Scan codes the viewer and the front ends name.
+enum PcScanCode : int {
+  kScanEscape = 1,
+  kScanMinus = 12,
+  kScanEquals = 13,  // the main keyboard's "+" is shifted "="
+  kScanBackspace = 14,
+  kScanTab = 15,
+  kScanEnter = 28,
+  kScanSpace = 57,
+  kScanF1 = 59,  // F1 to F10 are 59 to 68
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPageUp = 73,
+  kScanKeypadMinus = 74,
+  kScanLeft = 75,
+  kScanKeypad5 = 76,
+  kScanRight = 77,
+  kScanKeypadPlus = 78,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPageDown = 81,
+  kScanInsert = 82,
+  kScanDelete = 83,
+  kScanF11 = 133,
+  kScanF12 = 134,
+};
+
+// The key a typed character gives on the main keyboard: the character with
+// the scan code of the key that types it (0 when the character has no key of
+// its own). Control characters 8, 9, 10, 13 and 27 give Backspace, Tab,
+// Ctrl+J, Enter and Escape.
+std::uint16_t pcKeyForCharacter(unsigned char character);
+
+}  // namespace zant

@@ -1,0 +1,27 @@
+#include "render/fill_pool.h"
+
+namespace zant {
+
+int allocateFillPool(FillNodePool& pool, MemorySource& memory, int n) {
+  if (n > kFillPoolLargest || n <= 0) return 0;
+  pool.nodes = memory.allocate<FillNode>(static_cast<std::size_t>(n));
+  if (!pool.nodes) return 0;
+  pool.freeStack = memory.allocate<std::uint16_t>(static_cast<std::size_t>(n));
+  if (!pool.freeStack) {
+    pool.nodes.reset();
+    return 0;
+  }
+  for (int k = 0; k < n; ++k) pool.freeStack[k] = static_cast<std::uint16_t>(4 * k + 4);
+  pool.top = static_cast<std::int16_t>(n - 1);
+  pool.size = static_cast<std::int16_t>(n);
+  return 1;
+}
+
+void releaseFillPool(FillNodePool& pool) {
+  pool.nodes.reset();
+  pool.freeStack.reset();
+  pool.top = -1;
+  pool.size = 0;
+}
+
+}  // namespace zant

@@ -1,0 +1,43 @@
+// The table of registered stroked fonts: each record describes one font
+// image in the stroked font format and refers into the image, which stays
+// where it is for the whole run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/font_images.h"
+#include "platform/memory.h"
+
+namespace zant {
+
+struct StrokedFont {
+  std::int16_t height = 0;     // given at registration
+  std::int16_t capTop = 0;     // font header byte 8, sign-extended
+  std::int16_t baseline = 0;   // byte 9
+  std::int16_t descender = 0;  // byte 10
+  std::int16_t firstChar = 0;  // byte 4
+  std::uint16_t charCount = 0; // bytes 1 and 2, low byte first
+  const std::uint8_t* glyphs = nullptr;  // the glyph offset table, 16 bytes into the font header
+  // The end of the image, so that nothing is ever read past it.
+  const std::uint8_t* imageEnd = nullptr;
+};
+
+inline constexpr int kStrokedFontSlots = 3;
+inline constexpr std::size_t kTextHeaderSize = 128;
+inline constexpr std::size_t kGlyphTableOffset = 16;
+
+struct StrokedFontTable {
+  std::unique_ptr<StrokedFont[]> fonts;  // kStrokedFontSlots records, made on the first registration
+  std::int16_t count = 0;
+};
+
+// 0 on success; -1 when the table is full or the height is 0 or less, -2 when
+// the table cannot be allocated, -3 when the image does not start with "PK"
+// (or is too short to hold a font header).
+int registerStrokedFont(StrokedFontTable& table, MemorySource& memory, FontImage image,
+                        std::int16_t height);
+void releaseStrokedFonts(StrokedFontTable& table);
+
+}  // namespace zant

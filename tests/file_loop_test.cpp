@@ -1,0 +1,277 @@
+// The loop over files: finding files, prompts, the CGM check, graphics start
+// and the screen between files.
+#include <gtest/gtest.h>
+
+#include "cgm_writer.h"
+#include "driver/file_loop.h"
+#include "support/viewer_run.h"
+
+namespace zant {
+namespace {
+
+using cgmw::Metafile;
+using testing::ViewerRun;
+
+std::vector<std::uint8_t> tinyMetafile(const std::string& name) {
+  return Metafile().beginMetafile(name).metafileVersion(1).endMetafile().bytes();
+}
+
+std::vector<std::uint8_t> onePicture() {
+  return Metafile()
+      .beginMetafile("P")
+      .beginPicture("1")
+      .beginPictureBody()
+      .polyline({{0, 0}, {100, 100}})
+      .endPicture()
+      .endMetafile()
+      .bytes();
+}
+
+TEST(FindFiles, NamesAndDefaultExtension) {
+  struct Case {
+    std::vector<const char*> present;
+    const char* argument;
+    const char* expectedOutput;  // the listing names the file it opened
+  };
+  const Case cases[] = {
+      {{"pic.cgm"}, "PIC", "\n Begin Metafile \"pic.cgm\"\n Metafile Version 1"},
+      {{"PIC", "PIC.CGM"}, "pic", "\n Begin Metafile \"PIC\"\n Metafile Version 1"},
+      {{"Pic.Cgm"}, "pic.cgm", "\n Begin Metafile \"Pic.Cgm\"\n Metafile Version 1"},
+      {{"sub/x.cgm"}, "sub/X", "\n Begin Metafile \"sub/x.cgm\"\n Metafile Version 1"},
+      {{}, "pic", "\nSource File PIC.CGM Not Found\n"},
+      {{}, "pic.dat", "\nSource File PIC.DAT Not Found\n"},
+      {{"a.cgm"}, "*.XYZ", "\nSource File *.XYZ Not Found\n"},
+      {{"a.cgm"}, "?", "\nSource File ? Not Found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ViewerRun r;
+    for (const char* name : c.present) r.dir().write(name, tinyMetafile(name));
+    EXPECT_EQ(r.run({"-?", c.argument}), 0);
+    EXPECT_EQ(r.output(), c.expectedOutput);
+  }
+}
+
+TEST(FileLoop, FilesThatAreNotCgmSingleFile) {
+  struct Case {
+    const char* label;
+    std::vector<std::uint8_t> bytes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"empty file", {}, false},
+      {"text file", {'h', 'e', 'l', 'l', 'o', '\n'}, false},
+      {"one NO-OP first", Metafile().noOp(4).beginMetafile("N").endMetafile().bytes(), true},
+      {"two NO-OPs first", Metafile().noOp().noOp().beginMetafile("N").endMetafile().bytes(), false},
+      {"clear text encoding", {'B', 'E', 'G', 'M', 'F', ' ', '"', 'x', '"', ';'}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (bool info : {true, false}) {
+      ViewerRun r;
+      r.dir().write("file.dat", c.bytes);
+      EXPECT_EQ(r.run({info ? "-?" : "-m", "file.dat"}), 0);
+      if (c.accepted) {
+        EXPECT_EQ(r.output(), info ? "\n Begin Metafile \"N\"" : "");
+      } else {
+        EXPECT_EQ(r.output(), "\n FILE.DAT is not a (Binary Encoded) CGM file\n");
+      }
+      EXPECT_FALSE(r.device().graphicsActive());
+      EXPECT_EQ(r.device().keyWaits(), 0);
+    }
+  }
+}
+
+TEST(FileLoop, InfoModePatternPromptsBeforeEachFile) {
+  // Space shows a file, Enter skips one, "x" skips one too, Esc ends.
+  ViewerRun r("Space,Space,Enter,x,Esc");
+  r.dir().write("a.cgm", tinyMetafile("A"));
+  r.dir().write("b.cgm", tinyMetafile("B"));
+  r.dir().write("c.cgm", tinyMetafile("C"));
+  r.dir().write("d.CGM", tinyMetafile("D"));
+  r.dir().write("notes.txt", {'x'});
+  EXPECT_EQ(r.run({"-?", "*.cgm"}), 0);
+  EXPECT_EQ(r.output(),
+            "\n\n File A.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n Begin Metafile \"A\"\n Metafile Version 1"
+            "\n\nPress any key to continue or ESC to exit."
+            "\n\n File B.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n\n File C.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n\n File D.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n");
+  // The text screen is cleared at start and before every file after the first.
+  EXPECT_EQ(r.screenClears(), 4);
+  EXPECT_EQ(r.device().keyWaits(), 5);
+}
+
+TEST(FileLoop, EscapeAtAPromptEndsTheRun) {
+  ViewerRun r("Space,Space,Esc");
+  r.dir().write("a.cgm", tinyMetafile("A"));
+  r.dir().write("b.cgm", tinyMetafile("B"));
+  r.dir().write("c.cgm", tinyMetafile("C"));
+  EXPECT_EQ(r.run({"-?", "*.CGM"}), 0);
+  EXPECT_EQ(r.device().keyWaits(), 3);
+  EXPECT_EQ(r.output().find("File C.CGM"), std::string::npos);
+}
+
+TEST(FileLoop, NamesGivenByTheShellAreTakenInOrderAsMatches) {
+  ViewerRun r("Space,Space,Space,Space");
+  r.dir().write("b.cgm", tinyMetafile("B"));
+  r.dir().write("a.cgm", tinyMetafile("A"));
+  EXPECT_EQ(r.run({"-?", "b.cgm", "-m", "missing.cgm", "a.cgm"}), 0);
+  EXPECT_EQ(r.output(),
+            "\n\n File B.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n Begin Metafile \"B\"\n Metafile Version 1"
+            "\n\nPress any key to continue or ESC to exit."
+            "\n\n File A.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n Begin Metafile \"A\"\n Metafile Version 1"
+            "\n\nPress any key to continue or ESC to exit.");
+  EXPECT_EQ(r.viewer().settings.monochrome, 0);  // an option among the names has no effect
+}
+
+TEST(FileLoop, InfoModePatternWithAFileThatIsNotCgm) {
+  ViewerRun r("Space,Space,Space");
+  r.dir().write("a.cgm", {1, 2, 3, 4});
+  r.dir().write("b.cgm", tinyMetafile("B"));
+  EXPECT_EQ(r.run({"-?", "*.cgm"}), 0);
+  EXPECT_EQ(r.output(),
+            "\n\n File A.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n A.CGM is not a (Binary Encoded) CGM file\n"
+            "\n Press any key to continue or ESC to exit."
+            "\n\n File B.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n Begin Metafile \"B\"\n Metafile Version 1"
+            "\n\nPress any key to continue or ESC to exit.");
+}
+
+TEST(FileLoop, NoAdapterMeansNoGraphics) {
+  ViewerRun r("", kAdapterNone);
+  r.dir().write("a.cgm", onePicture());
+  EXPECT_EQ(r.run({"a.cgm"}), 1);
+  EXPECT_EQ(r.output(), "\n EGA or VGA not found.");
+  // The info mode needs no adapter.
+  ViewerRun info("", kAdapterNone);
+  info.dir().write("a.cgm", onePicture());
+  EXPECT_EQ(info.run({"-?", "a.cgm"}), 0);
+}
+
+TEST(FileLoop, GraphicsStartAndThePictureWait) {
+  struct Case {
+    AdapterCode adapter;
+    int width, height;
+    std::int16_t egaColorAfter;
+  };
+  const Case cases[] = {
+      {kAdapterVgaColour, 640, 480, 0},
+      {kAdapterVgaMono, 640, 480, 0},
+      {kAdapterEga, 640, 350, 1},  // forced on EGA whatever the options said
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    ViewerRun r("Enter", c.adapter);
+    r.dir().write("a.cgm", onePicture());
+    EXPECT_EQ(r.run({"a.cgm"}), 0);
+    EXPECT_EQ(r.output(), "");
+    EXPECT_EQ(r.device().width(), c.width);
+    EXPECT_EQ(r.device().height(), c.height);
+    EXPECT_EQ(r.viewer().settings.egaColor, c.egaColorAfter);
+    EXPECT_EQ(r.viewer().settings.egaAdapter, c.adapter == kAdapterEga ? 1 : 0);
+    EXPECT_EQ(r.device().keyWaits(), 1);  // the end of the picture
+    EXPECT_FALSE(r.device().graphicsActive());
+  }
+}
+
+// The box of pixels that are not colour 0.
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Box inkBox(const HeadlessDevice& d) {
+  Box b;
+  for (int y = 0; y < d.height(); ++y) {
+    for (int x = 0; x < d.width(); ++x) {
+      if (d.pixel(x, y) == 0) continue;
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+      b.top = std::min(b.top, y);
+      b.bottom = std::max(b.bottom, y);
+    }
+  }
+  return b;
+}
+
+TEST(FileLoop, PromptsAreDrawnCentredAtTheirPositions) {
+  struct Case {
+    AdapterCode adapter;
+    int firstRow, secondRow;
+  };
+  const Case cases[] = {{kAdapterVgaColour, 159, 191}, {kAdapterEga, 116, 148}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    // Esc at the first prompt: the screen then holds the two prompt lines.
+    ViewerRun r("Esc", c.adapter);
+    r.dir().write("a.cgm", onePicture());
+    r.dir().write("b.cgm", onePicture());
+    EXPECT_EQ(r.run({"*.cgm"}), 0);
+    Box box = inkBox(r.device());
+    const int secondLength = 57;  // "Press Space Bar to Display, Enter to skip or ESC to exit."
+    EXPECT_GE(box.top, c.firstRow);
+    EXPECT_LT(box.top, c.firstRow + 8);
+    EXPECT_GE(box.bottom, c.secondRow);
+    EXPECT_LT(box.bottom, c.secondRow + 8);
+    EXPECT_GE(box.left, 307 - 4 * secondLength);
+    EXPECT_LE(box.right, 307 + 4 * secondLength - 1);
+    EXPECT_GT(box.right, 307 + 4 * secondLength - 9);
+    // The first line, "File A.CGM", lies within its own 80 pixels about x 307.
+    for (int y = c.firstRow; y < c.firstRow + 8; ++y) {
+      for (int x = 0; x < r.device().width(); ++x) {
+        if (r.device().pixel(x, y) != 0) {
+          EXPECT_GE(x, 307 - 40);
+          EXPECT_LT(x, 307 + 40);
+        }
+      }
+    }
+  }
+}
+
+TEST(FileLoop, ScreenIsResetBetweenFiles) {
+  // Space shows a.cgm, Enter ends its picture; then the prompt for b.cgm.
+  ViewerRun r("Space,Enter,Esc");
+  r.dir().write("a.cgm", onePicture());
+  r.dir().write("b.cgm", onePicture());
+  EXPECT_EQ(r.run({"*.cgm"}), 0);
+  HeadlessDevice& d = r.device();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(d.paletteRegister(i), kDefaultPalette[i]) << i;
+  EXPECT_EQ(d.borderValue(), 0);
+  EXPECT_EQ(d.colourPage(), 0);
+  EXPECT_EQ(d.getcolor(), 1);
+  EXPECT_EQ(d.keyWaits(), 3);
+}
+
+TEST(FileLoop, EscapeAtTheEndOfAPictureEndsTheRun) {
+  ViewerRun r("Space,Esc");
+  r.dir().write("a.cgm", onePicture());
+  r.dir().write("b.cgm", onePicture());
+  EXPECT_EQ(r.run({"*.cgm"}), 0);
+  EXPECT_EQ(r.device().keyWaits(), 2);
+  EXPECT_EQ(r.viewer().run.quitRequested, 1);
+}
+
+TEST(FileLoop, SingleNonCgmFileLeavesGraphicsBeforeItsMessage) {
+  ViewerRun r;
+  r.dir().write("x.cgm", {0xFF, 0xFF, 0xFF});
+  EXPECT_EQ(r.run({"x.cgm"}), 0);
+  EXPECT_EQ(r.output(), "\n X.CGM is not a (Binary Encoded) CGM file\n");
+  EXPECT_FALSE(r.device().graphicsActive());
+}
+
+TEST(FileLoop, UnreadableFileIsAFatalError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ViewerRun r;
+  std::string path = r.dir().write("locked.cgm", onePicture());
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  EXPECT_EQ(r.run({"locked.cgm"}), 0);
+  EXPECT_EQ(r.output(), "\n Fatal error opening LOCKED.CGM, aborting");
+  EXPECT_FALSE(r.device().graphicsActive());
+  EXPECT_EQ(r.viewer().settings.infoMode, 1);
+}
+
+}  // namespace
+}  // namespace zant

@@ -1,0 +1,115 @@
+// The metafile information listing of -?, on fixtures written element by
+// element.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cgm/info_listing.h"
+#include "cgm_writer.h"
+#include "platform/console.h"
+#include "support/temp_files.h"
+
+namespace zant {
+namespace {
+
+using cgmw::Element;
+using cgmw::Metafile;
+
+// Lists a metafile whose first element is BEGIN METAFILE.
+std::string listingOf(const Metafile& m) {
+  testing::TempDir dir;
+  FileStream stream;
+  EXPECT_TRUE(stream.open(dir.write("t.cgm", m.bytes())));
+  ElementReader reader;
+  reader.stream = &stream;
+  readElementHeader(reader);
+  StringConsole console;
+  listMetafile(reader, console);
+  return console.text();
+}
+
+TEST(InfoListing, ListsTheDescriptorElements) {
+  struct Case {
+    const char* label;
+    Metafile file;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"name and version, nothing after the first picture",
+                   Metafile().beginMetafile("DEMO").metafileVersion(1).beginPicture("P").metafileVersion(2),
+                   "\n Begin Metafile \"DEMO\"\n Metafile Version 1"});
+  cases.push_back({"description, and elements that print nothing",
+                   Metafile()
+                       .beginMetafile("")
+                       .add(Element(1, 3).int16(16))  // VDC TYPE
+                       .metafileDescription("made by a test")
+                       .add(Element(1, 12))  // METAFILE DEFAULTS REPLACEMENT
+                       .endMetafile(),
+                   "\n Begin Metafile \"\"\n Metafile Description \"made by a test\""});
+  cases.push_back({"font list of two names",
+                   Metafile().beginMetafile("F").fontList({"HELVETICA", "TIMES ROMAN"}).endMetafile(),
+                   "\n Begin Metafile \"F\"\n Metafile Font List\n    \"HELVETICA\"\n    \"TIMES ROMAN\""});
+  cases.push_back({"empty font list",
+                   Metafile().beginMetafile("F").fontList({}).endMetafile(),
+                   "\n Begin Metafile \"F\"\n Metafile Font List"});
+  cases.push_back({"character set list with every kind of type",
+                   Metafile()
+                       .beginMetafile("C")
+                       .characterSetList({{0, "B"}, {-1, "X"}, {4, "1"}, {9, "Q"}})
+                       .endMetafile(),
+                   "\n Begin Metafile \"C\"\n Character Set List"
+                   "\n   94-character G-set     \"B\""
+                   "\n    private (-1)     \"X\""
+                   "\n   Complete Code     \"1\""
+                   "\n   bad type (9)     \"Q\""});
+  cases.push_back({"character coding announcers",
+                   Metafile()
+                       .beginMetafile("A")
+                       .characterCodingAnnouncer(3)
+                       .characterCodingAnnouncer(5)
+                       .characterCodingAnnouncer(-2)
+                       .endMetafile(),
+                   "\n Begin Metafile \"A\""
+                   "\n Character Coding  Extended 8-bit"
+                   "\n Character Coding  bad value (5)"
+                   "\n Character Coding  private (-2)"});
+  cases.push_back({"control characters are not sent to the terminal",
+                   Metafile().beginMetafile("a\x1b]0;x\x07z").endMetafile(),
+                   "\n Begin Metafile \"a?]0;x?z\""});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(listingOf(c.file), c.expected);
+  }
+}
+
+TEST(InfoListing, ALongFontNameContinuesAsTheNextEntry) {
+  std::string name(300, 'N');
+  Metafile m;
+  m.beginMetafile("L").add(Element(1, 13).longString(name)).endMetafile();
+  EXPECT_EQ(listingOf(m), "\n Begin Metafile \"L\"\n Metafile Font List\n    \"" + std::string(255, 'N') +
+                              "\"\n    \"" + std::string(44, 'N') + "\"");
+}
+
+TEST(InfoListing, EndsQuietlyOnTruncatedAndMalformedFiles) {
+  Metafile whole;
+  whole.beginMetafile("T").metafileDescription(std::string(100, 'd')).fontList({"A", "B", "C"});
+  whole.characterSetList({{0, "B"}, {1, "A"}}).characterCodingAnnouncer(1).endMetafile();
+  const std::string full = listingOf(whole);
+  EXPECT_NE(full.find("\n Character Coding  Basic 8-bit"), std::string::npos);
+  // Cut at every byte: the listing stops where the file stops, having shown
+  // no more than the whole file does.
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    Metafile cut = whole;
+    cut.truncate(size);
+    std::string text = listingOf(cut);
+    EXPECT_LE(text.size(), full.size()) << size;
+    if (size < whole.size() - 2) EXPECT_EQ(text.find("Basic 8-bit"), std::string::npos) << size;
+  }
+  // A string that claims more bytes than the element has.
+  Metafile lying;
+  lying.beginMetafile("X").add(Element(1, 2).byte(200).raw({'h', 'i', '!'})).endMetafile();
+  EXPECT_EQ(listingOf(lying), "\n Begin Metafile \"X\"\n Metafile Description \"hi!\"");
+}
+
+}  // namespace
+}  // namespace zant

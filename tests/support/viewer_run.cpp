@@ -1,0 +1,37 @@
+#include "support/viewer_run.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/key_script.h"
+
+namespace zant::testing {
+namespace {
+
+std::unique_ptr<HeadlessDevice> makeDevice(const std::string& keys, AdapterCode adapter,
+                                           const std::string& pictures) {
+  HeadlessOptions options;
+  std::string error;
+  EXPECT_TRUE(parseKeyScript(keys, &options.keys, &error)) << error;
+  options.adapter = adapter;
+  options.outputDirectory = pictures;
+  if (!pictures.empty()) std::filesystem::create_directories(pictures);
+  return std::make_unique<HeadlessDevice>(options);
+}
+
+}  // namespace
+
+ViewerRun::ViewerRun(const std::string& keys, AdapterCode adapter, bool writePictures)
+    : device_(makeDevice(keys, adapter, writePictures ? dir_.file("png") : std::string())),
+      viewer_(*device_, console_) {
+  // No configuration file is found unless a test writes one into dir().
+  host_.programPath = dir_.file("bin/zant");
+}
+
+int ViewerRun::run(const std::vector<std::string>& args) {
+  WorkingDirectory here(dir_.path());
+  return runViewer(viewer_, host_, args);
+}
+
+}  // namespace zant::testing
