@@ -27,7 +27,7 @@ std::vector<std::uint8_t> onePicture() {
       .bytes();
 }
 
-TEST(FindFiles, NamesAndDefaultExtension) {
+TEST(SourceFiles, NamesAndDefaultExtension) {
   struct Case {
     std::vector<const char*> present;
     const char* argument;

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Checks `zant -?` on every file of the corpus.
+
+Every file is listed without a crash or a hang and with status 0. For the
+files in the viewer's profile, the version, description and font list the
+listing shows are compared with what the independent inspector of the corpus
+(cgminspect.py) finds in the same file.
+"""
+import json
+import os
+import subprocess
+import sys
+
+build, corpus = sys.argv[1], sys.argv[2]
+zant = os.path.join(build, "zant")
+sys.path.insert(0, corpus)
+
+files = []
+for root, _, names in os.walk(corpus):
+    for name in names:
+        if name.lower().endswith(".cgm"):
+            files.append(os.path.join(root, name))
+files.sort()
+if not files:
+    print("no corpus files found in", corpus)
+    sys.exit(1)
+
+inspected = {}
+try:
+    out = subprocess.run([sys.executable, os.path.join(corpus, "cgminspect.py"), "--json"] + files,
+                         capture_output=True, check=True, timeout=600).stdout
+    for entry in json.loads(out):
+        inspected[os.path.abspath(entry["file"])] = entry
+except Exception as e:  # the inspector is a help, not a requirement
+    print("cgminspect.py unavailable:", e)
+
+def printable(text):
+    return "".join("?" if ord(c) < 32 or ord(c) == 127 else c for c in text)
+
+failures = 0
+checked = 0
+for path in files:
+    try:
+        run = subprocess.run([zant, "-?", path], capture_output=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        print("HANG", path)
+        failures += 1
+        continue
+    text = run.stdout.decode("latin-1")
+    if run.returncode != 0:
+        print("STATUS", run.returncode, path)
+        failures += 1
+        continue
+    if not (text.startswith("\n Begin Metafile \"") or "is not a (Binary Encoded) CGM file" in text):
+        print("UNEXPECTED", path, repr(text[:80]))
+        failures += 1
+        continue
+    entry = inspected.get(os.path.abspath(path))
+    if entry is None or entry.get("nondefault") or entry.get("error") or entry.get("metafiles", 1) != 1:
+        continue
+    values = entry["values"]
+    expected = []
+    if "METAFILE VERSION" in values:
+        expected.append("\n Metafile Version %d" % values["METAFILE VERSION"][0])
+    if "METAFILE DESCRIPTION" in values and len(values["METAFILE DESCRIPTION"][0]) <= 255:
+        expected.append("\n Metafile Description \"%s\"" % printable(values["METAFILE DESCRIPTION"][0]))
+    if "FONT LIST" in values:
+        names = values["FONT LIST"][0]
+        if all(len(n) <= 255 for n in names):
+            expected.append("\n Metafile Font List" + "".join("\n    \"%s\"" % printable(n) for n in names))
+    for piece in expected:
+        if piece not in text:
+            print("MISMATCH", path, repr(piece[:100]))
+            failures += 1
+    checked += 1
+
+print("%d files listed, %d compared with cgminspect, %d failures" % (len(files), checked, failures))
+sys.exit(1 if failures else 0)
