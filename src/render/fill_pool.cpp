@@ -11,7 +11,9 @@ int allocateFillPool(FillNodePool& pool, MemorySource& memory, int n) {
     pool.nodes.reset();
     return 0;
   }
-  for (int k = 0; k < n; ++k) pool.freeStack[k] = static_cast<std::uint16_t>(4 * k + 4);
+  for (int k = 0; k < n; ++k) {
+    pool.freeStack[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(4 * k + 4);
+  }
   pool.top = static_cast<std::int16_t>(n - 1);
   pool.size = static_cast<std::int16_t>(n);
   return 1;
