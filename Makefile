@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE := samples/sample.cgm
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test check-sanitize check-fuzz clean
 
 all: build
 
@@ -27,5 +27,22 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+check-sanitize:
+	@bash scripts/install-deps.sh --checks
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DZANT_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+
+# A short run of every fuzz target, seeded with the bundled sample and the
+# corpus files beside this repository.
+FUZZ_SECONDS ?= 30
+check-fuzz:
+	@bash scripts/install-deps.sh --checks
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZANT_FUZZ=ON -DZANT_WINDOW=OFF -DZANT_TESTS=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	bash fuzz/run.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -8,8 +8,12 @@ packages=(
   libpng-dev libsdl2-dev
   python3
   hershey-fonts-data console-setup-linux
-  xvfb xauth x11-apps
+  xvfb xauth
 )
+# With --checks: what the sanitizer and fuzzing builds of CI need as well.
+if [ "${1:-}" = "--checks" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for a while on seeds from the sample and the corpus.
+set -euo pipefail
+build=$1
+seconds=${2:-30}
+here=$(cd "$(dirname "$0")/.." && pwd)
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+mkdir -p "$seeds/cgm" "$seeds/cfg"
+cp "$here/samples/sample.cgm" "$seeds/cgm/"
+if [ -d "$here/../shared/corpus" ]; then
+  find "$here/../shared/corpus" -name '*.cgm' -size -200k -exec cp {} "$seeds/cgm/" \;
+fi
+printf 'FONTLIST 2 TRIP BON 100 0, SIMP BOFF 80 -10;\nHARVARD(1,2,3,4);\nBGCOLOR FORCE WHITE;\n{c}/*d*/SETEXTENT(1);\n' > "$seeds/cfg/a"
+cd "$seeds"
+"$build/fuzz_listing" -max_total_time="$seconds" -rss_limit_mb=4096 cgm
+"$build/fuzz_viewer" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 cgm
+"$build/fuzz_config" -max_total_time="$seconds" cfg
+echo "fuzzing: no failure in ${seconds} s per target"

@@ -1,0 +1,72 @@
+#include "platform/headless_device.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/pc_keys.h"
+#include "platform/png_writer.h"
+
+namespace zant {
+
+HeadlessDevice::HeadlessDevice(HeadlessOptions options)
+    : RasterDevice(options.adapter), options_(std::move(options)) {}
+
+int HeadlessDevice::bioskey(int command) {
+  if (command == kKeyPeek) {
+    if (queue_.empty()) return 0;
+    return queue_.front() != 0 ? queue_.front() : 1;
+  }
+  if (command == kKeyRead) {
+    if (queue_.empty()) waitForKey();
+    const std::uint16_t key = queue_.front();
+    queue_.pop_front();
+    return key;
+  }
+  return 0;  // shift state and the rest: nothing held
+}
+
+void HeadlessDevice::waitForKey() {
+  ++keyWaits_;
+  if (graphicsActive()) writePicture();
+  if (!queue_.empty()) return;
+  if (nextScriptKey_ < options_.keys.size()) {
+    queue_.push_back(options_.keys[nextScriptKey_++]);
+  } else {
+    queue_.push_back(makeKey(32, kScanSpace));
+  }
+}
+
+void HeadlessDevice::delay(int milliseconds) {
+  if (milliseconds > 0) delayedMs_ += milliseconds;
+}
+
+void HeadlessDevice::sound(int hertz) {
+  if (hertz > 0) ++beeps_;
+}
+
+std::string HeadlessDevice::picturePath(int number) const {
+  char name[24];
+  std::snprintf(name, sizeof name, "%04d.png", number);
+  if (options_.outputDirectory.empty()) return name;
+  std::string path = options_.outputDirectory;
+  if (path.back() != '/') path += '/';
+  return path + name;
+}
+
+void HeadlessDevice::writePicture() {
+  if (options_.outputDirectory.empty()) return;
+  const int number = picturesWritten_ + pictureFailures_ + 1;
+  renderRgb(rgb_);
+  const std::string path = picturePath(number);
+  const int result = writePng(path, rgb_.data(), width(), height(), options_.scale);
+  if (result == kPngOk) {
+    ++picturesWritten_;
+    return;
+  }
+  if (pictureFailures_++ == 0) {
+    firstFailedPicture_ = path;
+    firstFailureResult_ = result;
+  }
+}
+
+}  // namespace zant

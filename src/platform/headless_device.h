@@ -1,0 +1,72 @@
+// The headless front end: the raster device with scripted keys, writing the
+// screen to numbered PNG files instead of showing it.
+//
+// Every key wait (waitForKey, or bioskey(0) with no key queued) first writes
+// the screen as the palette shows it to DIR/0001.png, DIR/0002.png, ... (the
+// screen only, each pixel scale x scale), then queues the next key of the
+// script unless a key is queued already. After the script, and without one,
+// every wait is answered with Space. Without graphics (the text modes) no
+// picture is written but the script is still used. delay does not sleep and
+// the speaker only counts its tones.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/raster_device.h"
+
+namespace zant {
+
+struct HeadlessOptions {
+  std::string outputDirectory;     // where the pictures go; empty: none written
+  std::vector<std::uint16_t> keys;  // the answers to the key waits, in order
+  AdapterCode adapter = kAdapterVgaColour;
+  int scale = 1;  // 1 to kPngMaxScale
+};
+
+class HeadlessDevice : public RasterDevice {
+ public:
+  explicit HeadlessDevice(HeadlessOptions options);
+
+  int detectAdapter() override { return options_.adapter; }
+  int bioskey(int command) override;
+  void waitForKey() override;
+  void delay(int milliseconds) override;
+  void sound(int hertz) override;
+  void nosound() override {}
+
+  // Queues a keystroke as if it had been typed (bioskey(1) then sees it).
+  void injectKey(std::uint16_t key) { queue_.push_back(key); }
+
+  int keyWaits() const { return keyWaits_; }
+  int picturesWritten() const { return picturesWritten_; }
+  // Pictures that could not be written, and the first of them with its
+  // writePng result.
+  int pictureFailures() const { return pictureFailures_; }
+  const std::string& firstFailedPicture() const { return firstFailedPicture_; }
+  int firstFailureResult() const { return firstFailureResult_; }
+  int beeps() const { return beeps_; }            // sound() calls with a tone
+  long long delayedMs() const { return delayedMs_; }  // what delay() was asked for
+  std::size_t scriptKeysLeft() const { return options_.keys.size() - nextScriptKey_; }
+  // DIR/NNNN.png for picture number `number` (1 first).
+  std::string picturePath(int number) const;
+
+ private:
+  void writePicture();
+
+  HeadlessOptions options_;
+  std::deque<std::uint16_t> queue_;
+  std::size_t nextScriptKey_ = 0;
+  int keyWaits_ = 0;
+  int picturesWritten_ = 0;
+  int pictureFailures_ = 0;
+  std::string firstFailedPicture_;
+  int firstFailureResult_ = 0;
+  int beeps_ = 0;
+  long long delayedMs_ = 0;
+  std::vector<std::uint8_t> rgb_;
+};
+
+}  // namespace zant

@@ -1,0 +1,113 @@
+#include "platform/key_script.h"
+
+#include <utility>
+
+#include "platform/pc_keys.h"
+
+namespace zant {
+namespace {
+
+struct NamedKey {
+  std::string_view name;  // lower case
+  std::uint16_t key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"enter", makeKey(13, kScanEnter)},
+    {"lf", makeKey(10, 36)},
+    {"space", makeKey(32, kScanSpace)},
+    {"esc", makeKey(27, kScanEscape)},
+    {"escape", makeKey(27, kScanEscape)},
+    {"tab", makeKey(9, kScanTab)},
+    {"backspace", makeKey(8, kScanBackspace)},
+    {"up", makeKey(0, kScanUp)},
+    {"down", makeKey(0, kScanDown)},
+    {"left", makeKey(0, kScanLeft)},
+    {"right", makeKey(0, kScanRight)},
+    {"pgup", makeKey(0, kScanPageUp)},
+    {"pgdn", makeKey(0, kScanPageDown)},
+    {"home", makeKey(0, kScanHome)},
+    {"end", makeKey(0, kScanEnd)},
+    {"ins", makeKey(0, kScanInsert)},
+    {"del", makeKey(0, kScanDelete)},
+    {"kp5", makeKey(0, kScanKeypad5)},
+    {"kp+", makeKey('+', kScanKeypadPlus)},
+    {"kp-", makeKey('-', kScanKeypadMinus)},
+    {"comma", makeKey(',', 51)},
+    {"f11", makeKey(0, kScanF11)},
+    {"f12", makeKey(0, kScanF12)},
+};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view item, std::string_view name) {
+  if (item.size() != name.size()) return false;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    if (lower(item[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
+
+}  // namespace
+
+std::optional<std::uint16_t> keyFromName(std::string_view item) {
+  if (item.size() == 1) return pcKeyForCharacter(static_cast<unsigned char>(item[0]));
+  for (const NamedKey& named : kNamedKeys) {
+    if (sameName(item, named.name)) return named.key;
+  }
+  // F1 to F10.
+  if ((item.size() == 2 || item.size() == 3) && lower(item[0]) == 'f') {
+    int number = 0;
+    for (std::size_t i = 1; i < item.size(); ++i) {
+      if (item[i] < '0' || item[i] > '9') return std::nullopt;
+      number = number * 10 + (item[i] - '0');
+    }
+    if (number >= 1 && number <= 10 && item[1] != '0') return makeKey(0, kScanF1 + number - 1);
+    return std::nullopt;
+  }
+  // A raw value.
+  if (item.size() >= 3 && item.size() <= 6 && item[0] == '0' && lower(item[1]) == 'x') {
+    int value = 0;
+    for (std::size_t i = 2; i < item.size(); ++i) {
+      const int digit = hexDigit(item[i]);
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + digit;
+    }
+    return static_cast<std::uint16_t>(value);
+  }
+  return std::nullopt;
+}
+
+bool parseKeyScript(std::string_view text, std::vector<std::uint16_t>* keys, std::string* error) {
+  std::vector<std::uint16_t> parsed;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (isSeparator(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !isSeparator(text[end])) ++end;
+    const std::string_view item = text.substr(i, end - i);
+    const std::optional<std::uint16_t> key = keyFromName(item);
+    if (!key) {
+      if (error != nullptr) *error = "unknown key \"" + std::string(item) + "\"";
+      return false;
+    }
+    parsed.push_back(*key);
+    i = end;
+  }
+  if (keys != nullptr) *keys = std::move(parsed);
+  return true;
+}
+
+}  // namespace zant

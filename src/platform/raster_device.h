@@ -1,0 +1,183 @@
+// The software raster behind both front ends: a 16-colour frame buffer with
+// the EGA/VGA palette hardware in front of it.
+//
+// Pixels hold device colours 0-15. What a colour looks like is worked out
+// only when the screen is shown or exported: pixel value -> palette register
+// (6 bits) -> on VGA, colour register page x 64 + register (6-bit red, green,
+// blue), on EGA the register's EGA code itself. A palette change therefore
+// recolours everything already drawn, as on the real hardware.
+//
+// Coordinates handed to the drawing calls are 16-bit (the library's int was
+// 16 bits): larger values are truncated to 16 bits first. Lines are clipped
+// arithmetically, so a segment from -32768 to 32767 costs only the pixels
+// that are visible.
+//
+// RasterDevice does the drawing and the palette. Keyboard, timing, sound and
+// adapter detection belong to the front ends (HeadlessDevice, WindowDevice).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace zant {
+
+// graphresult of a call with arguments out of range (setviewport).
+inline constexpr int kGrError = -11;
+
+// A colour as the hardware holds it: red, green and blue, 0-63 each.
+struct Rgb6 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+// The colour of a 6-bit EGA code: bits 2, 1, 0 two-thirds red, green, blue;
+// bits 5, 4, 3 one-third.
+Rgb6 egaColour(int code);
+
+// A 6-bit component as 8 bits: (v x 255 + 31) / 63.
+constexpr std::uint8_t eightBit(int sixBit) {
+  return static_cast<std::uint8_t>(((sixBit & 63) * 255 + 31) / 63);
+}
+
+// The adapter names the front ends accept: "vga", "ega", "vga-mono", "none"
+// (any case). Returns false for anything else and leaves *adapter alone.
+bool parseAdapterName(std::string_view name, AdapterCode* adapter);
+
+class RasterDevice : public Device {
+ public:
+  explicit RasterDevice(AdapterCode adapter);
+
+  // --- graphics library -------------------------------------------------
+  void registerfarbgidriver() override {}
+  void initgraph(int driver, int mode) override;
+  int graphresult() override;
+  void closegraph() override;
+  bool graphicsActive() const override { return active_; }
+
+  void cleardevice() override;
+  void setviewport(int left, int top, int right, int bottom, int clip) override;
+  int getmaxx() const override { return width_ - 1; }
+  int getmaxy() const override { return height_ - 1; }
+  int getmaxcolor() const override { return 15; }
+  void getaspectratio(int* xasp, int* yasp) const override;
+
+  void setrgbpalette(int colourRegister, int red, int green, int blue) override;
+
+  void setcolor(int colour) override;
+  int getcolor() const override { return colour_; }
+  void setlinestyle(int style, std::uint16_t pattern, int thickness) override;
+  void moveto(int x, int y) override;
+  void lineto(int x, int y) override;
+  void line(int x1, int y1, int x2, int y2) override;
+  int getx() const override { return currentX_; }
+  int gety() const override { return currentY_; }
+  void drawpoly(int n, const std::int16_t* points) override;
+  void setfillstyle(int pattern, int colour) override;
+  void fillpoly(int n, const std::int16_t* points) override;
+  void bar(int left, int top, int right, int bottom) override;
+  void fillellipse(int x, int y, int xRadius, int yRadius) override;
+  void circle(int x, int y, int radius) override;
+  void settextjustify(int horizontal, int vertical) override;
+  void outtext(const char* text) override;
+
+  void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask) override;
+
+  // --- video service 10h ------------------------------------------------
+  void setAllPalette(const std::uint8_t bytes[17]) override;
+  void setPaletteRegister(int reg, int value) override;
+  void setBorder(int value) override;
+  void selectColourPage(int page) override;
+
+  // --- what the screen shows (front ends and tests) ---------------------
+  AdapterCode adapter() const { return adapter_; }
+  int width() const { return width_; }    // 0 before the first initgraph
+  int height() const { return height_; }
+  // The raw device colour 0-15 at absolute (x, y); -1 off the screen.
+  int pixel(int x, int y) const;
+  // What device colour `value` (0-15) shows through the palette. On a VGA
+  // with a monochrome display the colour register is shown as the grey
+  // (30 red + 59 green + 11 blue) / 100, rounded down.
+  Rgb6 shownColour(int value) const;
+  Rgb6 shownPixel(int x, int y) const;  // black off the screen
+  Rgb6 borderColour() const;
+  // The whole screen as 8-bit RGB, rows top first: width x height x 3 bytes.
+  void renderRgb(std::vector<std::uint8_t>& out) const;
+  std::vector<std::uint8_t> renderRgb() const;
+
+  int paletteRegister(int reg) const;  // 0-15; -1 for another number
+  int borderValue() const { return border_; }
+  int colourPage() const { return colourPage_; }
+  Rgb6 colourRegister(int index) const;  // 0-255; black for another number
+  int fillColour() const { return fillColour_; }
+  int lineThickness() const { return thickness_; }
+  std::uint16_t linePattern() const { return pattern_; }
+
+ protected:
+  // A detecting front end learns its adapter after construction.
+  void setAdapter(AdapterCode adapter) { adapter_ = adapter; }
+  // For a front end whose own part of starting graphics failed (no window):
+  // graphics stay off and graphresult reports `result`.
+  void abandonGraphics(int result);
+  // Called after every change of the pixels or of the palette; cheap for the
+  // headless device, a chance to present for the window.
+  virtual void screenChanged() {}
+
+ private:
+  // An inclusive rectangle in absolute screen coordinates; empty when
+  // right < left or bottom < top.
+  struct Rect {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+  };
+
+  Rect drawingClip() const;
+  void plot(std::int64_t x, std::int64_t y, int colour, const Rect& clip);
+  void fillRow(std::int64_t y, std::int64_t xl, std::int64_t xr, int colour, const Rect& clip);
+  void drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                   const Rect& clip);
+  void traceSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                    int shift, const Rect& clip);
+  void fillPolygon(int n, const std::int16_t* points, const Rect& clip);
+  void drawEllipse(std::int64_t cx, std::int64_t cy, std::int64_t rx, std::int64_t ry,
+                   bool filled);
+  void resetPalette();
+
+  AdapterCode adapter_;
+  bool active_ = false;
+  int graphResult_ = kGrOk;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> frame_;  // width_ x height_ device colours
+
+  // Viewport, absolute and inclusive, and its clip flag.
+  int viewLeft_ = 0;
+  int viewTop_ = 0;
+  int viewRight_ = -1;
+  int viewBottom_ = -1;
+  bool clip_ = true;
+
+  int colour_ = 15;
+  int fillPattern_ = 1;
+  int fillColour_ = 15;
+  std::uint16_t pattern_ = 0xFFFF;  // the line pattern in use (solid: all ones)
+  int lineStyle_ = kSolidLine;
+  int thickness_ = kNormWidth;
+  std::int16_t currentX_ = 0;  // relative to the viewport
+  std::int16_t currentY_ = 0;
+  int textHorizontal_ = 0;
+  int textVertical_ = 2;
+
+  std::uint8_t paletteRegisters_[16] = {};
+  std::uint8_t border_ = 0;
+  int colourPage_ = 0;
+  Rgb6 colourRegisters_[256] = {};
+};
+
+}  // namespace zant

@@ -1,0 +1,504 @@
+#include "platform/window_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/key_script.h"
+#include "platform/pc_keys.h"
+#include "platform/png_writer.h"
+#include "platform/terminal_keyboard.h"
+
+namespace zant {
+namespace {
+
+// The picture is shown 640 x 480 per scale step, framed by this much border
+// on each side.
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
+constexpr int kFrame = 8;
+// While a picture is drawn it is shown at least this often.
+constexpr std::uint32_t kPresentIntervalMs = 50;
+// How long one wait for an event may sleep before the window is looked at
+// again.
+constexpr int kEventWaitMs = 250;
+
+constexpr int kToneSampleRate = 44100;
+constexpr std::int16_t kToneAmplitude = 3000;
+
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+std::uint16_t functionKey(int number) { return makeKey(0, kScanF1 + number - 1); }
+
+}  // namespace
+
+WindowDevice::WindowDevice() : RasterDevice(kAdapterVgaColour) {
+  if (const char* dir = environment("ZANT_WINDOW_SNAPSHOT")) {
+    snapshotDirectory_ = dir;
+    std::error_code error;
+    std::filesystem::create_directories(snapshotDirectory_, error);
+  }
+  if (const char* keys = environment("ZANT_WINDOW_KEYS")) {
+    std::string error;
+    if (!parseKeyScript(keys, &script_, &error)) {
+      std::fprintf(stderr, "zant: ZANT_WINDOW_KEYS: %s\n", error.c_str());
+      script_.clear();
+    }
+  }
+}
+
+WindowDevice::~WindowDevice() {
+  closeWindow();
+  if (audioReady_) {
+    SDL_CloseAudioDevice(audioDevice_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoReady_ || audioReady_) SDL_Quit();
+}
+
+// --- adapter and window ------------------------------------------------------
+
+bool WindowDevice::initVideo() {
+  if (videoReady_) return true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // SDL falls back to drivers that show nothing when there is no display;
+  // those count as no display unless SDL_VIDEODRIVER asked for them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver != nullptr ? driver : "";
+  const bool invisible = name == "offscreen" || name == "dummy" || name == "evdev";
+  if (SDL_GetNumVideoDisplays() < 1 || (invisible && environment("SDL_VIDEODRIVER") == nullptr)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  videoReady_ = true;
+  return true;
+}
+
+int WindowDevice::detectAdapter() {
+  if (!initVideo()) {
+    setAdapter(kAdapterNone);
+    return kAdapterNone;
+  }
+  AdapterCode adapter = kAdapterVgaColour;
+  if (const char* name = environment("ZANT_ADAPTER")) {
+    if (!parseAdapterName(name, &adapter)) {
+      std::fprintf(stderr, "zant: ZANT_ADAPTER=%s is not vga, ega, vga-mono or none; using vga\n",
+                   name);
+      adapter = kAdapterVgaColour;
+    }
+  }
+  setAdapter(adapter);
+  return adapter;
+}
+
+void WindowDevice::initgraph(int driver, int mode) {
+  RasterDevice::initgraph(driver, mode);
+  if (!graphicsActive()) return;
+  if (!openWindow()) {
+    closeWindow();
+    abandonGraphics(kGrNotDetected);
+  }
+}
+
+void WindowDevice::closegraph() {
+  RasterDevice::closegraph();
+  closeWindow();
+}
+
+bool WindowDevice::openWindow() {
+  if (!initVideo()) return false;
+  if (window_ == nullptr) {
+    SDL_Rect usable{0, 0, kPictureWidth + 2 * kFrame, kPictureHeight + 2 * kFrame};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // Leave room for the window's title bar.
+    const int scaleX = usable.w / (kPictureWidth + 2 * kFrame);
+    const int scaleY = (usable.h - 40) / (kPictureHeight + 2 * kFrame);
+    const int scale = std::max(1, std::min(scaleX, scaleY));
+    window_ = SDL_CreateWindow("ZANT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               (kPictureWidth + 2 * kFrame) * scale,
+                               (kPictureHeight + 2 * kFrame) * scale, SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return false;
+    SDL_StartTextInput();
+  }
+  if (texture_ == nullptr || textureHeight_ != height()) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                 width(), height());
+    if (texture_ == nullptr) return false;
+    textureHeight_ = height();
+  }
+  closed_ = false;
+  keys_.clear();
+  present();
+  return true;
+}
+
+void WindowDevice::closeWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  textureHeight_ = 0;
+}
+
+// --- presenting --------------------------------------------------------------
+
+void WindowDevice::present(bool capture) {
+  if (renderer_ == nullptr || texture_ == nullptr) return;
+  renderRgb(rgb_);
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width() * 3);
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  // A whole multiple of 640 x 480 with its frame when the window allows,
+  // otherwise the largest 4:3 rectangle inside the frame.
+  SDL_Rect picture{};
+  const int scale = std::min(outputWidth / (kPictureWidth + 2 * kFrame),
+                             outputHeight / (kPictureHeight + 2 * kFrame));
+  if (scale >= 1) {
+    picture.w = kPictureWidth * scale;
+    picture.h = kPictureHeight * scale;
+  } else {
+    const int roomWidth = std::max(1, outputWidth - 2 * kFrame);
+    const int roomHeight = std::max(1, outputHeight - 2 * kFrame);
+    picture.w = std::min(roomWidth, roomHeight * 4 / 3);
+    picture.h = picture.w * 3 / 4;
+  }
+  picture.x = (outputWidth - picture.w) / 2;
+  picture.y = (outputHeight - picture.h) / 2;
+  const Rgb6 border = borderColour();
+  SDL_SetRenderDrawColor(renderer_, eightBit(border.red), eightBit(border.green),
+                         eightBit(border.blue), 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  if (capture) capturePicture(picture);
+  SDL_RenderPresent(renderer_);
+  lastPresent_ = SDL_GetTicks();
+  dirty_ = false;
+}
+
+void WindowDevice::presentIfDue() {
+  if (dirty_ && SDL_GetTicks() - lastPresent_ >= kPresentIntervalMs) present();
+}
+
+void WindowDevice::screenChanged() {
+  if (window_ == nullptr) return;
+  dirty_ = true;
+  // A long picture keeps showing its progress, and the window keeps
+  // answering its events, even between two key polls.
+  if (SDL_GetTicks() - lastPresent_ >= kPresentIntervalMs) {
+    pollEvents();
+    present();
+  }
+}
+
+// Reads back what the window shows of the picture (before it is presented,
+// while the back buffer still holds it) and samples the middle of every
+// screen pixel's rectangle, so the snapshot is the screen as the user sees
+// it, at one window pixel per screen pixel.
+void WindowDevice::capturePicture(const SDL_Rect& picture) {
+  if (snapshotDirectory_.empty() || picture.w <= 0 || picture.h <= 0) return;
+  std::vector<std::uint8_t> shown(static_cast<std::size_t>(picture.w) * static_cast<std::size_t>(picture.h) * 4);
+  if (SDL_RenderReadPixels(renderer_, &picture, SDL_PIXELFORMAT_RGBA32, shown.data(), picture.w * 4) != 0) {
+    std::fprintf(stderr, "zant: cannot read the window back: %s\n", SDL_GetError());
+    return;
+  }
+  const int w = width();
+  const int h = height();
+  std::vector<std::uint8_t> sampled(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const int sy = static_cast<int>((2LL * y + 1) * picture.h / (2LL * h));
+    for (int x = 0; x < w; ++x) {
+      const int sx = static_cast<int>((2LL * x + 1) * picture.w / (2LL * w));
+      const std::uint8_t* from = shown.data() + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(picture.w) + static_cast<std::size_t>(sx)) * 4;
+      std::uint8_t* to = sampled.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+  }
+  char name[24];
+  std::snprintf(name, sizeof name, "/%04d.png", ++snapshots_);
+  const std::string path = snapshotDirectory_ + name;
+  if (writePng(path, sampled.data(), w, h, 1) != kPngOk) {
+    std::fprintf(stderr, "zant: cannot write %s\n", path.c_str());
+  }
+}
+
+// --- keyboard ----------------------------------------------------------------
+
+TerminalKeyboard& WindowDevice::terminal() {
+  if (!terminal_) terminal_ = std::make_unique<TerminalKeyboard>();
+  return *terminal_;
+}
+
+bool WindowDevice::takeScriptKey() {
+  if (nextScriptKey_ >= script_.size()) return false;
+  keys_.push_back(script_[nextScriptKey_++]);
+  return true;
+}
+
+void WindowDevice::pollEvents() {
+  if (!videoReady_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handleEvent(event);
+}
+
+void WindowDevice::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closed_ = true;
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        present();
+      }
+      break;
+    case SDL_KEYDOWN:
+      handleKeyDown(event);
+      break;
+    case SDL_TEXTINPUT:
+      handleText(event.text.text);
+      break;
+    default:
+      break;
+  }
+  if (closed_ && window_ != nullptr) SDL_HideWindow(window_);
+}
+
+void WindowDevice::handleKeyDown(const SDL_Event& event) {
+  const SDL_Keycode sym = event.key.keysym.sym;
+  const auto mod = static_cast<unsigned>(event.key.keysym.mod);
+  const bool numLock = (mod & KMOD_NUM) != 0;
+  suppressedText_ = 0;
+  std::uint16_t key = 0;
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: key = makeKey(13, kScanEnter); break;
+    case SDLK_ESCAPE: key = makeKey(27, kScanEscape); break;
+    case SDLK_BACKSPACE: key = makeKey(8, kScanBackspace); break;
+    case SDLK_TAB: key = makeKey(9, kScanTab); break;
+    case SDLK_UP: key = makeKey(0, kScanUp); break;
+    case SDLK_DOWN: key = makeKey(0, kScanDown); break;
+    case SDLK_LEFT: key = makeKey(0, kScanLeft); break;
+    case SDLK_RIGHT: key = makeKey(0, kScanRight); break;
+    case SDLK_HOME: key = makeKey(0, kScanHome); break;
+    case SDLK_END: key = makeKey(0, kScanEnd); break;
+    case SDLK_PAGEUP: key = makeKey(0, kScanPageUp); break;
+    case SDLK_PAGEDOWN: key = makeKey(0, kScanPageDown); break;
+    case SDLK_INSERT: key = makeKey(0, kScanInsert); break;
+    case SDLK_DELETE: key = makeKey(0, kScanDelete); break;
+    case SDLK_F1: key = functionKey(1); break;
+    case SDLK_F2: key = functionKey(2); break;
+    case SDLK_F3: key = functionKey(3); break;
+    case SDLK_F4: key = functionKey(4); break;
+    case SDLK_F5: key = functionKey(5); break;
+    case SDLK_F6: key = functionKey(6); break;
+    case SDLK_F7: key = functionKey(7); break;
+    case SDLK_F8: key = functionKey(8); break;
+    case SDLK_F9: key = functionKey(9); break;
+    case SDLK_F10: key = functionKey(10); break;
+    case SDLK_F11: key = makeKey(0, kScanF11); break;
+    case SDLK_F12: key = makeKey(0, kScanF12); break;
+    case SDLK_KP_PLUS:
+      key = makeKey('+', kScanKeypadPlus);
+      suppressedText_ = '+';
+      break;
+    case SDLK_KP_MINUS:
+      key = makeKey('-', kScanKeypadMinus);
+      suppressedText_ = '-';
+      break;
+    default:
+      break;
+  }
+  // The keypad without Num Lock moves the cursor; with it, its digits come
+  // as text.
+  if (key == 0 && !numLock) {
+    switch (sym) {
+      case SDLK_KP_8: key = makeKey(0, kScanUp); break;
+      case SDLK_KP_2: key = makeKey(0, kScanDown); break;
+      case SDLK_KP_4: key = makeKey(0, kScanLeft); break;
+      case SDLK_KP_6: key = makeKey(0, kScanRight); break;
+      case SDLK_KP_5: key = makeKey(0, kScanKeypad5); break;
+      case SDLK_KP_7: key = makeKey(0, kScanHome); break;
+      case SDLK_KP_1: key = makeKey(0, kScanEnd); break;
+      case SDLK_KP_9: key = makeKey(0, kScanPageUp); break;
+      case SDLK_KP_3: key = makeKey(0, kScanPageDown); break;
+      case SDLK_KP_0: key = makeKey(0, kScanInsert); break;
+      case SDLK_KP_PERIOD: key = makeKey(0, kScanDelete); break;
+      default: break;
+    }
+  }
+  // Ctrl with a letter types a control character (Ctrl+J is line feed); no
+  // text event comes for it.
+  if (key == 0 && (mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
+    const auto letter = static_cast<unsigned char>(sym);
+    key = makeKey(letter & 0x1F, pcKeyForCharacter(letter) >> 8);
+  }
+  if (key != 0) keys_.push_back(key);
+}
+
+void WindowDevice::handleText(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x7F) continue;  // only plain ASCII has a PC key here
+    if (c == suppressedText_) {
+      suppressedText_ = 0;
+      continue;
+    }
+    keys_.push_back(pcKeyForCharacter(c));
+  }
+}
+
+int WindowDevice::bioskey(int command) {
+  if (command == kKeyPeek) {
+    if (keys_.empty()) {
+      if (graphicsActive()) {
+        pollEvents();
+        presentIfDue();
+        if (keys_.empty() && closed_) keys_.push_back(makeKey(27, kScanEscape));
+      } else if (nextScriptKey_ >= script_.size() && terminal().keyWaiting()) {
+        keys_.push_back(terminal().readKey());
+      }
+    }
+    if (keys_.empty()) return 0;
+    return keys_.front() != 0 ? keys_.front() : 1;
+  }
+  if (command == kKeyRead) {
+    if (keys_.empty()) {
+      if (graphicsActive() || nextScriptKey_ < script_.size()) {
+        waitForKey();
+      } else {
+        return terminal().readKey();
+      }
+    }
+    const std::uint16_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  return 0;
+}
+
+void WindowDevice::waitForKey() {
+  if (graphicsActive()) present(true);
+  if (!keys_.empty() || takeScriptKey()) return;
+  if (!graphicsActive()) {
+    terminal().waitForKey();
+    return;
+  }
+  for (;;) {
+    pollEvents();
+    if (keys_.empty() && closed_) keys_.push_back(makeKey(27, kScanEscape));
+    if (!keys_.empty()) return;
+    presentIfDue();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) handleEvent(event);
+  }
+}
+
+void WindowDevice::delay(int milliseconds) {
+  if (milliseconds <= 0) return;
+  if (window_ == nullptr) {
+    SDL_Delay(static_cast<std::uint32_t>(milliseconds));
+    return;
+  }
+  const std::uint32_t start = SDL_GetTicks();
+  const auto length = static_cast<std::uint32_t>(milliseconds);
+  for (;;) {
+    const std::uint32_t passed = SDL_GetTicks() - start;
+    if (passed >= length) break;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(length - passed)) != 0) handleEvent(event);
+  }
+  presentIfDue();
+}
+
+// --- speaker -----------------------------------------------------------------
+
+bool WindowDevice::openAudio() {
+  if (audioReady_) return true;
+  if (audioFailed_) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audioFailed_ = true;
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kToneSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 512;
+  wanted.callback = fillAudio;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (audioDevice_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioFailed_ = true;
+    return false;
+  }
+  audioRate_ = obtained.freq > 0 ? obtained.freq : kToneSampleRate;
+  audioReady_ = true;
+  return true;
+}
+
+// A square wave of the current frequency; silence when it is 0.
+void WindowDevice::fillAudio(void* self, std::uint8_t* stream, int length) {
+  auto* device = static_cast<WindowDevice*>(self);
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const int count = length / 2;
+  for (int i = 0; i < count; ++i) {
+    if (device->phaseStep_ == 0) {
+      samples[i] = 0;
+      continue;
+    }
+    device->phase_ += device->phaseStep_;
+    samples[i] = (device->phase_ & 0x80000000u) != 0 ? kToneAmplitude
+                                                     : static_cast<std::int16_t>(-kToneAmplitude);
+  }
+}
+
+void WindowDevice::sound(int hertz) {
+  if (hertz <= 0) {
+    nosound();
+    return;
+  }
+  if (!openAudio()) return;  // no audio: the beep is silent
+  hertz = std::min(hertz, audioRate_ / 2);
+  const std::uint64_t step = (static_cast<std::uint64_t>(hertz) << 32) /
+                             static_cast<std::uint64_t>(audioRate_);
+  SDL_LockAudioDevice(audioDevice_);
+  phaseStep_ = static_cast<std::uint32_t>(step);
+  SDL_UnlockAudioDevice(audioDevice_);
+  SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void WindowDevice::nosound() {
+  if (!audioReady_) return;
+  SDL_LockAudioDevice(audioDevice_);
+  phaseStep_ = 0;
+  SDL_UnlockAudioDevice(audioDevice_);
+}
+
+}  // namespace zant

@@ -1,0 +1,98 @@
+// The window front end: the raster device shown in an SDL2 window, with the
+// keyboard, a delay that sleeps and a speaker tone.
+//
+// detectAdapter finds no adapter when no display can be opened; otherwise
+// the adapter is VGA colour, or what ZANT_ADAPTER names ("vga", "ega",
+// "vga-mono", "none"). initgraph opens the window: the screen at the largest
+// whole scale that fits the desktop, 640 x 350 stretched to 4:3, framed in
+// the border colour. While the window is open the keys are its key events;
+// closing it answers this and every later key wait with Escape. Without
+// graphics (the text modes) keys come from the terminal.
+//
+// Two environment variables serve tests: ZANT_WINDOW_SNAPSHOT=DIR writes the
+// frame presented at each key wait to DIR/0001.png, DIR/0002.png, ... (the
+// screen at scale 1, as zant-export writes it), and ZANT_WINDOW_KEYS=KEYS
+// answers the key waits with a key script before the real keyboard.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/raster_device.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+struct SDL_Rect;
+
+namespace zant {
+
+class TerminalKeyboard;
+
+class WindowDevice : public RasterDevice {
+ public:
+  WindowDevice();
+  ~WindowDevice() override;
+  WindowDevice(const WindowDevice&) = delete;
+  WindowDevice& operator=(const WindowDevice&) = delete;
+
+  void initgraph(int driver, int mode) override;
+  void closegraph() override;
+
+  int detectAdapter() override;
+  int bioskey(int command) override;
+  void waitForKey() override;
+  void delay(int milliseconds) override;
+  void sound(int hertz) override;
+  void nosound() override;
+
+ protected:
+  void screenChanged() override;
+
+ private:
+  bool initVideo();
+  bool openWindow();
+  void closeWindow();
+  void present(bool capture = false);
+  void capturePicture(const SDL_Rect& picture);
+  void presentIfDue();
+  void pollEvents();
+  void handleEvent(const SDL_Event& event);
+  void handleKeyDown(const SDL_Event& event);
+  void handleText(const char* text);
+  bool takeScriptKey();
+  TerminalKeyboard& terminal();
+  bool openAudio();
+  static void fillAudio(void* self, std::uint8_t* stream, int length);
+
+  bool videoReady_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureHeight_ = 0;
+  std::vector<std::uint8_t> rgb_;
+  std::uint32_t lastPresent_ = 0;
+  bool dirty_ = true;
+  bool closed_ = false;
+  int suppressedText_ = 0;  // the character a keypad key's own text event repeats
+  std::deque<std::uint16_t> keys_;
+  std::unique_ptr<TerminalKeyboard> terminal_;
+
+  std::string snapshotDirectory_;
+  int snapshots_ = 0;
+  std::vector<std::uint16_t> script_;
+  std::size_t nextScriptKey_ = 0;
+
+  bool audioReady_ = false;
+  bool audioFailed_ = false;
+  std::uint32_t audioDevice_ = 0;
+  int audioRate_ = 0;
+  std::uint32_t phase_ = 0;      // touched by the audio thread only
+  std::uint32_t phaseStep_ = 0;  // written under the audio device lock
+};
+
+}  // namespace zant

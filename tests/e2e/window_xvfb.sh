@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The window front end. Without any display, zant finds no adapter: it prints
+# "\n EGA or VGA not found." and ends with status 1. Under a virtual X server
+# what the window shows at each key wait, read back from the window itself
+# (ZANT_WINDOW_SNAPSHOT), is byte for byte the picture zant-export writes for
+# the same file and keys, with the VGA and the EGA screen:
+# a wildcard argument, so that the file prompt (drawn text) is compared as
+# well as the picture after it.
+set -u
+
+build=${ZANT_BUILD:?ZANT_BUILD is not set}
+corpus=${ZANT_CORPUS:?ZANT_CORPUS is not set}
+zant="$build/zant"
+exporter="$build/zant-export"
+picture="$corpus/webcgm-static/POLYLN01.cgm"
+
+if [ ! -x "$zant" ]; then
+  echo "SKIP: $zant is not built (ZANT_WINDOW off)"
+  exit 0
+fi
+if [ ! -x "$exporter" ] || [ ! -r "$picture" ]; then
+  echo "FAIL: $exporter or $picture is missing"
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$picture" "$work/POLYLN01.CGM"
+# No configuration file of the user's may change the picture.
+export HOME="$work" XDG_CONFIG_HOME="$work"
+# A library SDL loads leaks a little at exit; that is not ours to report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+# --- no display at all ---------------------------------------------------------
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
+  timeout 30 "$zant" POLYLN01.CGM >"$work/nodisplay.out" 2>/dev/null)
+status=$?
+printf '\n EGA or VGA not found.' >"$work/nodisplay.expected"
+[ "$status" -eq 1 ] || fail "without a display zant ended with status $status, not 1"
+if ! cmp -s "$work/nodisplay.out" "$work/nodisplay.expected"; then
+  fail "without a display zant printed:"
+  od -c "$work/nodisplay.out" | head -5
+fi
+
+# --- the window under Xvfb -----------------------------------------------------
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "SKIP: xvfb-run is not installed (the window part is not checked)"
+  exit "$failed"
+fi
+
+# VGA shows the screen at whole multiples; EGA's 640 x 350 is stretched to
+# 4:3, so there every screen pixel covers a taller rectangle of the window.
+for adapter in vga ega; do
+  (cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_ADAPTER=$adapter \
+    ZANT_WINDOW_SNAPSHOT="$work/window-$adapter" ZANT_WINDOW_KEYS="Space Esc" \
+    timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" "POLY*.CGM" \
+    >"$work/window.out" 2>"$work/window.err")
+  status=$?
+  [ "$status" -eq 0 ] || { fail "$adapter: zant in the window ended with status $status"; cat "$work/window.err"; }
+
+  (cd "$work" && timeout 60 "$exporter" --adapter $adapter --out "$work/export-$adapter" \
+    --keys "Space Esc" "POLY*.CGM" >"$work/export.out" 2>"$work/export.err")
+  status=$?
+  [ "$status" -eq 0 ] || { fail "$adapter: zant-export ended with status $status"; cat "$work/export.err"; }
+
+  window_list=$(cd "$work/window-$adapter" 2>/dev/null && ls)
+  export_list=$(cd "$work/export-$adapter" 2>/dev/null && ls)
+  [ -n "$export_list" ] || fail "$adapter: zant-export wrote no picture"
+  [ "$window_list" = "$export_list" ] ||
+    fail "$adapter: the window presented [$window_list] at its key waits, zant-export wrote [$export_list]"
+  for name in $export_list; do
+    cmp -s "$work/window-$adapter/$name" "$work/export-$adapter/$name" ||
+      fail "$adapter $name: what the window shows differs from zant-export's picture"
+  done
+done
+
+[ "$failed" -eq 0 ] && echo "PASS"
+exit "$failed"

@@ -1,0 +1,295 @@
+#include "platform/headless_device.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "platform/png_writer.h"
+
+namespace zant {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh, empty directory for one test.
+std::string freshDirectory(const std::string& name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("zant-headless-" + std::to_string(getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+struct Picture {
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  const std::uint8_t* at(int x, int y) const {
+    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+  }
+};
+
+Picture readPicture(const std::string& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return picture;
+  }
+  picture.ok = true;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  return picture;
+}
+
+void expectColour(const Picture& picture, int x, int y, Rgb6 colour) {
+  const std::uint8_t* p = picture.at(x, y);
+  EXPECT_EQ(p[0], eightBit(colour.red)) << x << "," << y;
+  EXPECT_EQ(p[1], eightBit(colour.green)) << x << "," << y;
+  EXPECT_EQ(p[2], eightBit(colour.blue)) << x << "," << y;
+}
+
+constexpr std::uint16_t kSpace = makeKey(32, 57);
+constexpr std::uint16_t kEnter = makeKey(13, 28);
+constexpr std::uint16_t kEscape = makeKey(27, 1);
+
+// ---------------------------------------------------------------------------
+// Key scripts
+
+TEST(KeyScript, NamesAndCharacters) {
+  struct Case {
+    const char* item;
+    int character;
+    int scan;
+  };
+  const Case cases[] = {
+      {"Enter", 13, 28}, {"enter", 13, 28}, {"LF", 10, 36},     {"Space", 32, 57},
+      {"Esc", 27, 1},    {"ESCAPE", 27, 1}, {"Up", 0, 72},      {"Down", 0, 80},
+      {"Left", 0, 75},   {"Right", 0, 77},  {"KP+", '+', 78},   {"kp-", '-', 74},
+      {"PgUp", 0, 73},   {"PgDn", 0, 81},   {"Home", 0, 71},    {"End", 0, 79},
+      {"KP5", 0, 76},    {"Ins", 0, 82},    {"Del", 0, 83},     {"Tab", 9, 15},
+      {"Backspace", 8, 14}, {"F1", 0, 59},  {"f10", 0, 68},     {"F5", 0, 63},
+      {"F11", 0, 133},   {"F12", 0, 134},   {"Comma", ',', 51}, {"J", 'J', 36},
+      {"j", 'j', 36},    {"F", 'F', 33},    {"T", 'T', 20},     {"L", 'L', 38},
+      {"H", 'H', 35},    {"S", 'S', 31},    {"M", 'M', 50},     {"G", 'G', 34},
+      {"D", 'D', 32},    {"q", 'q', 16},    {"+", '+', 13},     {"-", '-', 12},
+      {"1", '1', 2},     {"0", '0', 11},    {"0x1C0D", 13, 28}, {"0x4800", 0, 72},
+  };
+  for (const Case& c : cases) {
+    const auto key = keyFromName(c.item);
+    ASSERT_TRUE(key.has_value()) << c.item;
+    EXPECT_EQ(*key, makeKey(c.character, c.scan)) << c.item;
+  }
+}
+
+TEST(KeyScript, UnknownItemsAreRefused) {
+  const char* bad[] = {"Foo", "F0", "F13", "F01", "Enterr", "0x", "0xZZ", "0x12345", "KP*"};
+  for (const char* item : bad) EXPECT_FALSE(keyFromName(item).has_value()) << item;
+
+  std::vector<std::uint16_t> keys = {1, 2, 3};
+  std::string error;
+  EXPECT_FALSE(parseKeyScript("Enter, Bogus Space", &keys, &error));
+  EXPECT_NE(error.find("Bogus"), std::string::npos) << error;
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{1, 2, 3})) << "left alone on failure";
+}
+
+TEST(KeyScript, ItemsAreSeparatedByBlanksAndCommas) {
+  std::vector<std::uint16_t> keys;
+  std::string error;
+  ASSERT_TRUE(parseKeyScript(" Enter,,Space  KP+,J\tEsc ", &keys, &error)) << error;
+  EXPECT_EQ(keys, (std::vector<std::uint16_t>{kEnter, kSpace, makeKey('+', 78), makeKey('J', 36),
+                                              kEscape}));
+  ASSERT_TRUE(parseKeyScript("", &keys, &error));
+  EXPECT_TRUE(keys.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Pictures and key waits
+
+TEST(HeadlessDevice, EachKeyWaitWritesTheNextPictureAndTakesTheNextKey) {
+  const std::string dir = freshDirectory("order");
+  HeadlessDevice device({dir, {kEnter, makeKey('J', 36)}, kAdapterVgaColour, 1});
+  EXPECT_EQ(device.detectAdapter(), kAdapterVgaColour);
+  device.initgraph(kDriverVga, kModeVgaHigh);
+  ASSERT_EQ(device.graphresult(), kGrOk);
+  device.setfillstyle(1, 4);
+  device.bar(0, 0, 9, 9);
+
+  EXPECT_EQ(device.bioskey(kKeyPeek), 0);
+  device.waitForKey();
+  EXPECT_EQ(device.bioskey(kKeyPeek), kEnter);
+  EXPECT_EQ(device.bioskey(kKeyPeek), kEnter) << "peeking leaves the key queued";
+  EXPECT_EQ(device.bioskey(kKeyRead), kEnter);
+  EXPECT_EQ(device.bioskey(kKeyPeek), 0);
+
+  device.bar(10, 0, 19, 9);
+  EXPECT_EQ(device.bioskey(kKeyRead), makeKey('J', 36)) << "a read without a key waits first";
+  device.waitForKey();
+  EXPECT_EQ(device.bioskey(kKeyRead), kSpace) << "after the script every wait gets Space";
+  device.waitForKey();
+  EXPECT_EQ(device.bioskey(kKeyRead), kSpace);
+
+  EXPECT_EQ(device.keyWaits(), 4);
+  EXPECT_EQ(device.picturesWritten(), 4);
+  EXPECT_EQ(device.pictureFailures(), 0);
+  const Picture first = readPicture(dir + "/0001.png");
+  const Picture second = readPicture(dir + "/0002.png");
+  ASSERT_TRUE(first.ok);
+  ASSERT_TRUE(second.ok);
+  EXPECT_TRUE(fs::exists(dir + "/0004.png"));
+  EXPECT_FALSE(fs::exists(dir + "/0005.png"));
+  EXPECT_EQ(first.width, 640);
+  EXPECT_EQ(first.height, 480);
+  expectColour(first, 5, 5, {42, 0, 0});
+  expectColour(first, 15, 5, {0, 0, 0});  // drawn after the first picture
+  expectColour(second, 15, 5, {42, 0, 0});
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessDevice, PicturesShowThePaletteAtTheTimeOfTheWait) {
+  const std::string dir = freshDirectory("palette");
+  HeadlessDevice device({dir, {}, kAdapterVgaColour, 1});
+  device.initgraph(kDriverVga, kModeVgaHigh);
+  device.fillSpan(0, 0, 7, 3, 0xFF);
+  std::uint8_t bytes[17];
+  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  bytes[16] = 64;
+  device.setAllPalette(bytes);
+  device.selectColourPage(1);
+  device.setrgbpalette(64 + 3, 63, 32, 1);
+  device.waitForKey();
+  const Picture picture = readPicture(dir + "/0001.png");
+  ASSERT_TRUE(picture.ok);
+  const std::uint8_t* p = picture.at(0, 0);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 130);  // (32 x 255 + 31) / 63
+  EXPECT_EQ(p[2], 4);    // (255 + 31) / 63
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessDevice, ScaleMakesEachPixelABlock) {
+  const std::string dir = freshDirectory("scale");
+  HeadlessDevice device({dir, {}, kAdapterEga, 3});
+  device.initgraph(kDriverEga, kModeEgaHigh);
+  device.fillSpan(1, 2, 1, 14, 0xFF);  // yellow at (1, 2)
+  device.waitForKey();
+  const Picture picture = readPicture(dir + "/0001.png");
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 1920);
+  EXPECT_EQ(picture.height, 1050);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const bool yellow = x >= 3 && x < 6 && y >= 6 && y < 9;
+      expectColour(picture, x, y, yellow ? Rgb6{63, 63, 21} : Rgb6{0, 0, 0});
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessDevice, AQueuedKeyIsNotReplacedByTheScript) {
+  HeadlessDevice device({"", {kEscape}, kAdapterVgaColour, 1});
+  device.initgraph(kDriverVga, kModeVgaHigh);
+  device.injectKey(kEnter);
+  EXPECT_EQ(device.bioskey(kKeyPeek), kEnter);
+  device.waitForKey();
+  EXPECT_EQ(device.scriptKeysLeft(), 1u);
+  EXPECT_EQ(device.bioskey(kKeyRead), kEnter);
+  EXPECT_EQ(device.bioskey(kKeyRead), kEscape);
+  EXPECT_EQ(device.picturesWritten(), 0) << "no directory, no pictures";
+}
+
+TEST(HeadlessDevice, WithoutGraphicsTheScriptIsUsedButNothingWritten) {
+  const std::string dir = freshDirectory("info");
+  HeadlessDevice device({dir, {makeKey('x', 45)}, kAdapterVgaColour, 1});
+  device.waitForKey();
+  EXPECT_EQ(device.bioskey(kKeyRead), makeKey('x', 45));
+  EXPECT_EQ(device.bioskey(kKeyRead), kSpace);
+  EXPECT_EQ(device.picturesWritten(), 0);
+  EXPECT_TRUE(fs::is_empty(dir));
+  // After graphics end too.
+  device.initgraph(kDriverVga, kModeVgaHigh);
+  device.closegraph();
+  device.waitForKey();
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessDevice, NoAdapterMeansNoGraphics) {
+  HeadlessDevice device({"", {}, kAdapterNone, 1});
+  EXPECT_EQ(device.detectAdapter(), kAdapterNone);
+  device.initgraph(kDriverVga, kModeVgaHigh);
+  EXPECT_NE(device.graphresult(), kGrOk);
+  EXPECT_FALSE(device.graphicsActive());
+}
+
+TEST(HeadlessDevice, SpeakerAndDelayOnlyCount) {
+  HeadlessDevice device({"", {}, kAdapterVgaColour, 1});
+  device.sound(1000);
+  device.delay(100);
+  device.nosound();
+  device.sound(0);
+  device.delay(-5);
+  EXPECT_EQ(device.beeps(), 1);
+  EXPECT_EQ(device.delayedMs(), 100);
+}
+
+TEST(HeadlessDevice, AnUnwritableDirectoryIsReportedNotFatal) {
+  HeadlessDevice device({"/nonexistent-zant-dir/sub", {}, kAdapterVgaColour, 1});
+  device.initgraph(kDriverVga, kModeVgaHigh);
+  device.waitForKey();
+  device.waitForKey();
+  EXPECT_EQ(device.picturesWritten(), 0);
+  EXPECT_EQ(device.pictureFailures(), 2);
+  EXPECT_EQ(device.firstFailedPicture(), "/nonexistent-zant-dir/sub/0001.png");
+  EXPECT_EQ(device.firstFailureResult(), kPngCannotOpen);
+  EXPECT_EQ(device.bioskey(kKeyRead), kSpace);
+}
+
+TEST(PngWriter, RefusesBadImages) {
+  const std::uint8_t rgb[12] = {};
+  EXPECT_EQ(writePng("/nonexistent-zant-dir/x.png", rgb, 2, 2, 1), kPngCannotOpen);
+  EXPECT_EQ(writePng("unused.png", nullptr, 2, 2, 1), kPngBadImage);
+  EXPECT_EQ(writePng("unused.png", rgb, 0, 2, 1), kPngBadImage);
+  EXPECT_EQ(writePng("unused.png", rgb, 2, -1, 1), kPngBadImage);
+  EXPECT_EQ(writePng("unused.png", rgb, 2, 2, 0), kPngBadImage);
+  EXPECT_EQ(writePng("unused.png", rgb, 2, 2, kPngMaxScale + 1), kPngBadImage);
+  EXPECT_FALSE(fs::exists("unused.png"));
+  if (fs::exists("/dev/full")) {
+    std::vector<std::uint8_t> big(640 * 480 * 3, 0x5A);
+    EXPECT_EQ(writePng("/dev/full", big.data(), 640, 480, 1), kPngWriteFailed);
+  }
+}
+
+TEST(PngWriter, WritesTheGivenPixels) {
+  const std::string dir = freshDirectory("png");
+  const std::uint8_t rgb[] = {1, 2, 3, 250, 251, 252, 7, 8, 9, 100, 110, 120, 0, 0, 0, 255, 255, 255};
+  ASSERT_EQ(writePng(dir + "/a.png", rgb, 3, 2, 2), kPngOk);
+  const Picture picture = readPicture(dir + "/a.png");
+  ASSERT_TRUE(picture.ok);
+  ASSERT_EQ(picture.width, 6);
+  ASSERT_EQ(picture.height, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const std::uint8_t* expected = rgb + ((y / 2) * 3 + x / 2) * 3;
+      const std::uint8_t* got = picture.at(x, y);
+      EXPECT_EQ(got[0], expected[0]);
+      EXPECT_EQ(got[1], expected[1]);
+      EXPECT_EQ(got[2], expected[2]);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zant
