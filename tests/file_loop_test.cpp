@@ -4,6 +4,7 @@
 
 #include "cgm_writer.h"
 #include "driver/file_loop.h"
+#include "support/png_read.h"
 #include "support/viewer_run.h"
 
 namespace zant {
@@ -271,6 +272,38 @@ TEST(FileLoop, UnreadableFileIsAFatalError) {
   EXPECT_EQ(r.output(), "\n Fatal error opening LOCKED.CGM, aborting");
   EXPECT_FALSE(r.device().graphicsActive());
   EXPECT_EQ(r.viewer().settings.infoMode, 1);
+}
+
+TEST(FileLoop, ExportWritesOnePicturePerPromptAndPictureEnd) {
+  // Two files, with one and two pictures: prompt, picture, prompt, picture,
+  // picture. Every wait gets Space. The pictures are empty, so only the
+  // prompts show anything.
+  ViewerRun r("", kAdapterVgaColour, /*writePictures=*/true);
+  r.dir().write("a.cgm", Metafile().beginMetafile("A").beginPicture("1").beginPictureBody().endPicture().endMetafile().bytes());
+  r.dir().write("b.cgm", Metafile()
+                             .beginMetafile("B")
+                             .beginPicture("1").beginPictureBody().endPicture()
+                             .beginPicture("2").beginPictureBody().endPicture()
+                             .endMetafile()
+                             .bytes());
+  EXPECT_EQ(r.run({"*.cgm"}), 0);
+  EXPECT_EQ(r.device().picturesWritten(), 5);
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    testing::Picture picture = testing::readPicture(r.device().picturePath(n));
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    // Prompts (pictures 1 and 3) show white text on black.
+    bool white = false;
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+      const std::uint8_t* p = picture.rgb.data() + i;
+      if (p[0] == 255 && p[1] == 255 && p[2] == 255) white = true;
+      ASSERT_TRUE((p[0] == 0 && p[1] == 0 && p[2] == 0) || (p[0] == 255 && p[1] == 255 && p[2] == 255));
+    }
+    EXPECT_EQ(white, n == 1 || n == 3);
+  }
+  EXPECT_FALSE(std::filesystem::exists(r.device().picturePath(6)));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/headless_device.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
+#include "support/png_read.h"
 
 namespace zant {
 namespace {
@@ -25,33 +25,8 @@ std::string freshDirectory(const std::string& name) {
   return dir.string();
 }
 
-struct Picture {
-  bool ok = false;
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  const std::uint8_t* at(int x, int y) const {
-    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-  }
-};
-
-Picture readPicture(const std::string& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return picture;
-  }
-  picture.ok = true;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  return picture;
-}
+using testing::Picture;
+using testing::readPicture;
 
 void expectColour(const Picture& picture, int x, int y, Rgb6 colour) {
   const std::uint8_t* p = picture.at(x, y);
