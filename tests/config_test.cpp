@@ -9,6 +9,7 @@
 
 #include "driver/config.h"
 #include "driver/startup.h"
+#include "support/temp_files.h"
 
 namespace zant {
 namespace {
@@ -201,30 +202,16 @@ TEST(ConfigFile, SyntaxErrorsReportTheLineOfTheOffendingToken) {
 
 class ConfigSearch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("zant-config-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "cwd");
-    std::filesystem::create_directories(root / "xdg/zant");
-    std::filesystem::create_directories(root / "home/.config/zant");
-    std::filesystem::create_directories(root / "bin");
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(root / "cwd");
-    host.programPath = (root / "bin/zant").string();
-    host.home = (root / "home").string();
+  ConfigSearch() : here(dir.path() / "cwd") {
+    host.programPath = dir.file("bin/zant");
+    host.home = dir.file("home");
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(root);
-  }
-  void write(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-  }
+  void write(const std::string& path, const std::string& text) { dir.writeText(path, text); }
   int read(ViewerSettings& s) { return readConfiguration(s, host); }
 
-  std::filesystem::path root, previous;
+  zant::testing::TempDir dir;
+  bool made = std::filesystem::create_directories(dir.path() / "cwd");
+  zant::testing::WorkingDirectory here;
   HostEnvironment host;
 };
 
@@ -235,34 +222,34 @@ TEST_F(ConfigSearch, NoFileIsNotAnErrorAndBuildsTheBuiltInMap) {
 }
 
 TEST_F(ConfigSearch, CurrentDirectoryComesFirstInEitherCase) {
-  write(root / "cwd/ZANT.CFG", "COLORDISCR 7;");
-  write(root / "home/.config/zant/zant.cfg", "COLORDISCR 8;");
+  write("cwd/ZANT.CFG", "COLORDISCR 7;");
+  write("home/.config/zant/zant.cfg", "COLORDISCR 8;");
   ViewerSettings s;
   EXPECT_EQ(read(s), 0);
   EXPECT_EQ(s.colorDiscrimination, 7);
 }
 
 TEST_F(ConfigSearch, ConfigHomeThenProgramDirectory) {
-  write(root / "bin/zant.cfg", "COLORDISCR 9;");
+  write("bin/zant.cfg", "COLORDISCR 9;");
   ViewerSettings fromProgram;
   EXPECT_EQ(read(fromProgram), 0);
   EXPECT_EQ(fromProgram.colorDiscrimination, 9);
 
-  write(root / "home/.config/zant/zant.cfg", "COLORDISCR 8;");
+  write("home/.config/zant/zant.cfg", "COLORDISCR 8;");
   ViewerSettings fromHome;
   EXPECT_EQ(read(fromHome), 0);
   EXPECT_EQ(fromHome.colorDiscrimination, 8);
 
-  write(root / "xdg/zant/ZANT.CFG", "COLORDISCR 6;");
-  host.configHome = (root / "xdg").string();
+  write("xdg/zant/ZANT.CFG", "COLORDISCR 6;");
+  host.configHome = dir.file("xdg");
   ViewerSettings fromXdg;
   EXPECT_EQ(read(fromXdg), 0);
   EXPECT_EQ(fromXdg.colorDiscrimination, 6);
 }
 
 TEST_F(ConfigSearch, ADirectoryNamedLikeTheFileIsPassedOver) {
-  std::filesystem::create_directories(root / "cwd/zant.cfg");
-  write(root / "bin/zant.cfg", "COLORDISCR 9;");
+  std::filesystem::create_directories(dir.path() / "cwd/zant.cfg");
+  write("bin/zant.cfg", "COLORDISCR 9;");
   ViewerSettings s;
   EXPECT_EQ(read(s), 0);
   EXPECT_EQ(s.colorDiscrimination, 9);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "support/temp_files.h"
 
 namespace zant {
 namespace {
@@ -64,18 +65,13 @@ TEST(MatchesPattern, WildcardsWithoutRegardToCase) {
 class FindFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("zant-files-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "sub.cgm");
+    std::filesystem::create_directories(dir.path() / "sub.cgm");
     for (const char* name : {"b.cgm", "A.CGM", "c.Cgm", "notes.txt", ".hidden.cgm", "PIC"}) {
-      std::ofstream(dir / name) << "x";
+      dir.writeText(name, "x");
     }
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string where() const { return dir.string() + "/"; }
-  std::filesystem::path dir;
+  std::string where() const { return dir.path().string() + "/"; }
+  testing::TempDir dir;
 };
 
 TEST_F(FindFiles, PatternMatchesOrdinaryFilesSortedByName) {
@@ -88,21 +84,19 @@ TEST_F(FindFiles, PatternMatchesOrdinaryFilesSortedByName) {
 TEST_F(FindFiles, PlainNameIsFoundInAnyCaseExactSpellingFirst) {
   EXPECT_EQ(findFiles(where(), "a.cgm"), (std::vector<std::string>{"A.CGM"}));
   EXPECT_EQ(findFiles(where(), "pic"), (std::vector<std::string>{"PIC"}));
-  std::ofstream(dir / "pic") << "y";
+  dir.writeText("pic", "y");
   EXPECT_EQ(findFiles(where(), "pic").front(), "pic");
   EXPECT_EQ(findFiles(where(), "PIC").front(), "PIC");
   EXPECT_TRUE(findFiles(where(), "sub.cgm").empty());  // a directory is no file
 }
 
 TEST(FileStream, BuffersThroughTheCallersBufferAndSeeks) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("zant-stream-" + std::to_string(::getpid()));
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < 1000; ++i) out.put(static_cast<char>(i & 0xFF));
-  }
+  testing::TempDir dir;
+  std::vector<std::uint8_t> bytes(1000);
+  for (int i = 0; i < 1000; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i & 0xFF);
+  const std::string path = dir.write("stream.bin", bytes);
   FileStream stream;
-  ASSERT_TRUE(stream.open(path.string()));
+  ASSERT_TRUE(stream.open(path));
   std::uint8_t buffer[7];  // smaller than the file, so it refills many times
   ASSERT_EQ(stream.setBuffer(buffer, sizeof buffer), 0);
   EXPECT_EQ(stream.getByte(), 0);
@@ -122,7 +116,7 @@ TEST(FileStream, BuffersThroughTheCallersBufferAndSeeks) {
   EXPECT_EQ(stream.setBuffer(buffer, sizeof buffer), -1);  // only before the first read
   stream.close();
   std::filesystem::remove(path);
-  EXPECT_FALSE(stream.open(path.string()));
+  EXPECT_FALSE(stream.open(path));
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ std::int16_t parseDecimal16(const char* text) {
   return static_cast<std::int16_t>(value);
 }
 
+void toggleCompatibility(std::int16_t& flag, std::int16_t& other,
+                         std::int16_t& transparencyOverride) {
+  flag = flag != 0 ? 0 : 1;
+  transparencyOverride = flag;
+  if (flag != 0) other = 0;
+}
+
 namespace {
 
 std::int16_t toggled(std::int16_t flag) { return flag != 0 ? 0 : 1; }
@@ -57,25 +64,13 @@ void applyOption(ViewerSettings& s, const std::string& arg) {
       s.egaDither = 0;
       break;
     case 'h':
-      s.hgCompat = toggled(s.hgCompat);
-      if (s.hgCompat != 0) {
-        s.transparencyOverride = 1;
-        s.flCompat = 0;
-      } else {
-        s.transparencyOverride = 0;
-      }
+      toggleCompatibility(s.hgCompat, s.flCompat, s.transparencyOverride);
       break;
     case 'j':
       s.fullVdcExtent = toggled(s.fullVdcExtent);
       break;
     case 'l':
-      s.flCompat = toggled(s.flCompat);
-      if (s.flCompat != 0) {
-        s.transparencyOverride = 1;
-        s.hgCompat = 0;
-      } else {
-        s.transparencyOverride = 0;
-      }
+      toggleCompatibility(s.flCompat, s.hgCompat, s.transparencyOverride);
       break;
     case 'm':
       s.monochrome = toggled(s.monochrome);

@@ -51,6 +51,12 @@ void buildBuiltInFontMap(ViewerSettings& settings);
 // the index of the first file name, or args.size() when there is none.
 std::size_t applyOptions(ViewerSettings& settings, const std::vector<std::string>& args);
 
+// Switches one producer's compatibility (Harvard Graphics or Lotus
+// Freelance): switched on, it switches the other off and the transparency
+// override on; switched off, it switches the override off.
+void toggleCompatibility(std::int16_t& flag, std::int16_t& other,
+                         std::int16_t& transparencyOverride);
+
 // The usage text, byte for byte (it ends without a newline).
 std::string usageText();
 
