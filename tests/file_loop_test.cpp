@@ -274,6 +274,33 @@ TEST(FileLoop, UnreadableFileIsAFatalError) {
   EXPECT_EQ(r.viewer().settings.infoMode, 1);
 }
 
+TEST(Dispatcher, AKeyPressedWhileDrawingStopsThePictureAtTheNextPrimitive) {
+  struct Case {
+    std::uint16_t key;
+    int waits, beeps;
+    std::int16_t quit;
+  };
+  const Case cases[] = {
+      // "x" ends the drawing; the wait takes it (a beep), then Space goes on
+      // to the rest of the file, which ends with the picture's own wait.
+      {makeKey('x', 45), 3, 1, 0},
+      {makeKey(0, 59), 3, 1, 0},         // F1
+      {makeKey(27, 1), 1, 0, 1},         // Escape ends the file and the run
+      {makeKey(' ', 57), 1, 0, 0},       // Space lets the picture finish, then ends its wait
+      {makeKey(13, 28), 1, 0, 0},        // so does Enter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ViewerRun r;
+    r.dir().write("a.cgm", onePicture());
+    r.device().injectKey(c.key);
+    EXPECT_EQ(r.run({"a.cgm"}), 0);
+    EXPECT_EQ(r.device().keyWaits(), c.waits);
+    EXPECT_EQ(r.device().beeps(), c.beeps);
+    EXPECT_EQ(r.viewer().run.quitRequested, c.quit);
+  }
+}
+
 TEST(FileLoop, ExportWritesOnePicturePerPromptAndPictureEnd) {
   // Two files, with one and two pictures: prompt, picture, prompt, picture,
   // picture. Every wait gets Space. The pictures are empty, so only the
