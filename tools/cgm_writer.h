@@ -337,7 +337,7 @@ class Metafile {
                                Point endVector, std::int16_t closeType);
 
   // --- attributes (class 5) -------------------------------------------------
-  // Widths and sizes: a real scale factor for the scaled specification mode,
+  // Widths and sizes: a real scale factor for the scaled width mode,
   // a 16-bit VDC value (the ...Vdc form) for the absolute mode.
   Metafile& lineType(std::int16_t type);
   Metafile& lineWidth(Real scale);
