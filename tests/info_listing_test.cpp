@@ -103,7 +103,9 @@ TEST(InfoListing, EndsQuietlyOnTruncatedAndMalformedFiles) {
     cut.truncate(size);
     std::string text = listingOf(cut);
     EXPECT_LE(text.size(), full.size()) << size;
-    if (size < whole.size() - 2) EXPECT_EQ(text.find("Basic 8-bit"), std::string::npos) << size;
+    if (size < whole.size() - 2) {
+      EXPECT_EQ(text.find("Basic 8-bit"), std::string::npos) << size;
+    }
   }
   // A string that claims more bytes than the element has.
   Metafile lying;

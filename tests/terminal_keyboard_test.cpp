@@ -2,6 +2,8 @@
 // input, and the escape sequences of cursor and function keys.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,6 +35,35 @@ TEST(TerminalKeyboard, EveryByteOfAPipeIsOneKeyAndTheEndIsEscape) {
   EXPECT_TRUE(keys.keyWaiting());
   EXPECT_EQ(keys.readKey(), makeKey(27, kScanEscape));
   close(fds[0]);
+}
+
+TEST(TerminalKeyboard, OnATerminalKeysComeOneAtATimeAndSequencesAreDecoded) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  {
+    TerminalKeyboard keys(slave);
+    // No Enter is needed: a single key is there at once.
+    ASSERT_EQ(write(master, "q", 1), 1);
+    EXPECT_EQ(keys.readKey(), makeKey('q', 16));
+    // An arrow key is not Escape; a lone Escape is.
+    ASSERT_EQ(write(master, "\x1b[A\x1bOk\r", 7), 7);
+    EXPECT_EQ(keys.readKey(), makeKey(0, kScanUp));
+    EXPECT_EQ(keys.readKey(), makeKey('+', kScanKeypadPlus));
+    EXPECT_EQ(keys.readKey(), makeKey(13, kScanEnter));
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    EXPECT_EQ(keys.readKey(), makeKey(27, kScanEscape));
+    EXPECT_FALSE(keys.keyWaiting());
+  }
+  // The terminal is as it was: canonical input with echo.
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO));
+  EXPECT_EQ(after.c_iflag & ICRNL, before.c_iflag & ICRNL);
+  close(master);
+  close(slave);
 }
 
 TEST(TerminalKeyboard, EscapeSequencesBecomePcKeys) {

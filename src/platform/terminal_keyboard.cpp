@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include "platform/pc_keys.h"
 
@@ -17,50 +18,80 @@ namespace {
 // Escape byte; a lone Escape key sends nothing more.
 constexpr int kSequenceWaitMs = 40;
 
-// The terminal settings to put back if a signal ends the program while a key
-// is being read. Signals are process-wide, so this one record is too; it is
-// written only while raw mode is on.
+// The terminal settings to put back when a signal stops or ends the program
+// while raw mode is on, and the raw settings to take up again when it goes
+// on. Signals are process-wide, so this one record is too; it is written
+// only while no handler of ours is installed.
+constexpr int kSignalCount = 6;
+constexpr int kHandledSignals[kSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+
 struct SavedTerminal {
   volatile std::sig_atomic_t active = 0;
   int fd = 0;
-  termios settings{};
-  struct sigaction previous[4]{};
+  termios original{};
+  termios raw{};
+  struct sigaction previous[kSignalCount]{};
 };
 SavedTerminal savedTerminal;
 
-constexpr int kRestoreSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+extern "C" void onTerminalSignal(int signalNumber);
 
-extern "C" void restoreTerminalAndReraise(int signalNumber) {
-  if (savedTerminal.active != 0) {
-    tcsetattr(savedTerminal.fd, TCSANOW, &savedTerminal.settings);
-    savedTerminal.active = 0;
+void installHandler(int signalNumber) {
+  struct sigaction action {};
+  action.sa_handler = onTerminalSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void restorePrevious(int signalNumber) {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kHandledSignals[i] == signalNumber) sigaction(signalNumber, &savedTerminal.previous[i], nullptr);
   }
-  for (int i = 0; i < 4; ++i) {
-    if (kRestoreSignals[i] == signalNumber) sigaction(signalNumber, &savedTerminal.previous[i], nullptr);
+}
+
+// Puts the terminal back, then lets the signal do what it would have done;
+// after a stop (Ctrl+Z), SIGCONT takes raw mode up again.
+extern "C" void onTerminalSignal(int signalNumber) {
+  if (savedTerminal.active == 0) return;
+  if (signalNumber == SIGCONT) {
+    tcsetattr(savedTerminal.fd, TCSANOW, &savedTerminal.raw);
+    installHandler(SIGTSTP);
+    return;
   }
+  tcsetattr(savedTerminal.fd, TCSANOW, &savedTerminal.original);
+  if (signalNumber == SIGTSTP) {
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    return;
+  }
+  savedTerminal.active = 0;
+  restorePrevious(signalNumber);
   raise(signalNumber);
 }
 
+}  // namespace
+
 // Raw mode for the lifetime of this object: one key at a time, no echo.
-// Ctrl+C still stops the program, and the terminal is put back first.
-class RawMode {
+// Ctrl+C and Ctrl+Z still work, and the terminal is put back first.
+class TerminalKeyboard::RawMode {
  public:
   explicit RawMode(int fd) : fd_(fd) {
     termios settings{};
-    if (tcgetattr(fd, &settings) != 0) return;
+    if (savedTerminal.active != 0 || tcgetattr(fd, &settings) != 0) return;
     savedTerminal.fd = fd;
-    savedTerminal.settings = settings;
-    struct sigaction action {};
-    action.sa_handler = restoreTerminalAndReraise;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 4; ++i) sigaction(kRestoreSignals[i], &action, &savedTerminal.previous[i]);
-    savedTerminal.active = 1;
+    savedTerminal.original = settings;
     settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     settings.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IXON));
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    on_ = tcsetattr(fd, TCSANOW, &settings) == 0;
-    if (!on_) restore();
+    savedTerminal.raw = settings;
+    for (int i = 0; i < kSignalCount; ++i) {
+      sigaction(kHandledSignals[i], nullptr, &savedTerminal.previous[i]);
+      installHandler(kHandledSignals[i]);
+    }
+    savedTerminal.active = 1;
+    owner_ = true;
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) restore();
   }
   ~RawMode() { restore(); }
   RawMode(const RawMode&) = delete;
@@ -68,15 +99,18 @@ class RawMode {
 
  private:
   void restore() {
-    if (savedTerminal.active == 0) return;
-    tcsetattr(fd_, TCSANOW, &savedTerminal.settings);
+    if (!owner_) return;
+    owner_ = false;
     savedTerminal.active = 0;
-    for (int i = 0; i < 4; ++i) sigaction(kRestoreSignals[i], &savedTerminal.previous[i], nullptr);
+    tcsetattr(fd_, TCSANOW, &savedTerminal.original);
+    for (int i = 0; i < kSignalCount; ++i) restorePrevious(kHandledSignals[i]);
   }
 
   int fd_;
-  bool on_ = false;
+  bool owner_ = false;  // this object put the terminal into raw mode
 };
+
+namespace {
 
 // Escape sequences of the keys a PC keyboard reports with character 0 (or
 // with "+" and "-" for the keypad), as xterm-like terminals send them.
@@ -135,7 +169,7 @@ std::uint16_t decodeTerminalSequence(const unsigned char* bytes, int count, int*
 
 TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
 
-TerminalKeyboard::~TerminalKeyboard() = default;
+TerminalKeyboard::~TerminalKeyboard() = default;  // raw_ puts the terminal back
 
 void TerminalKeyboard::fill(int timeoutMs) {
   if (ended_) return;
@@ -189,14 +223,11 @@ void TerminalKeyboard::decode() {
 }
 
 void TerminalKeyboard::gather(int timeoutMs) {
-  if (terminal_) {
-    RawMode raw(fd_);
-    fill(timeoutMs);
-    decode();
-  } else {
-    fill(timeoutMs);
-    decode();
-  }
+  // Raw mode from the first key read to the end of the run, so that keys
+  // typed ahead arrive as they were typed (Enter as 13, not as a line feed).
+  if (terminal_ && !raw_) raw_ = std::make_unique<RawMode>(fd_);
+  fill(timeoutMs);
+  decode();
 }
 
 bool TerminalKeyboard::keyWaiting() {

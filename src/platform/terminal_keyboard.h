@@ -1,8 +1,9 @@
 // The keyboard of the text console, for the modes that draw nothing.
 //
 // On a terminal, one key is taken at a time without waiting for Enter: the
-// terminal is put into raw mode only while a key is being read and is put
-// back afterwards, also when the program is stopped by a signal. Escape
+// terminal is in raw mode (no line editing, no echo) from the first key read
+// until this object goes away, and is put back also when the program is
+// stopped by a signal. Escape
 // sequences of the cursor and function keys become the PC key codes (0 and a
 // scan code), so an arrow key is not mistaken for Escape.
 //
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 namespace zant {
 
@@ -35,8 +37,11 @@ class TerminalKeyboard {
   void decode();
   void gather(int timeoutMs);
 
+  class RawMode;
+
   int fd_;
   bool terminal_;
+  std::unique_ptr<RawMode> raw_;
   bool ended_ = false;
   std::deque<unsigned char> bytes_;
   std::deque<std::uint16_t> keys_;
