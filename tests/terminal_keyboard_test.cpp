@@ -40,7 +40,7 @@ TEST(TerminalKeyboard, EveryByteOfAPipeIsOneKeyAndTheEndIsEscape) {
 TEST(TerminalKeyboard, OnATerminalKeysComeOneAtATimeAndSequencesAreDecoded) {
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo-terminal here";
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
   {
