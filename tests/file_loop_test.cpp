@@ -53,6 +53,16 @@ TEST(SourceFiles, NamesAndDefaultExtension) {
   }
 }
 
+TEST(SourceFiles, ControlCharactersInNamesAreNotSentToTheTerminal) {
+  ViewerRun r("Space,Space");
+  r.dir().write("a\x1b[2Jb.cgm", {1, 2});
+  EXPECT_EQ(r.run({"-?", "*.cgm"}), 0);
+  EXPECT_EQ(r.output(),
+            "\n\n File A?[2JB.CGM,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
+            "\n A?[2JB.CGM is not a (Binary Encoded) CGM file\n"
+            "\n Press any key to continue or ESC to exit.");
+}
+
 TEST(FileLoop, FilesThatAreNotCgmSingleFile) {
   struct Case {
     const char* label;

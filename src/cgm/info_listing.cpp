@@ -32,7 +32,7 @@ void printNumber(Console& console, const char* format, int value) {
 void printString(Console& console, const char* before, const ElementReader& reader,
                  const char* after) {
   console.print(before);
-  console.print(printableString(reader.lastString));
+  console.print(printable(reader.lastString));
   console.print(after);
 }
 
@@ -60,15 +60,6 @@ void printCharacterCoding(Console& console, std::int16_t value) {
 }
 
 }  // namespace
-
-std::string printableString(const char* text) {
-  std::string shown;
-  for (const char* p = text; *p != '\0'; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    shown += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
-  }
-  return shown;
-}
 
 void listElement(ElementReader& reader, Console& console, bool& metafileDone) {
   switch (reader.elementClass * 128 + reader.elementId) {

@@ -3,8 +3,6 @@
 // character coding. It stops at the first picture or the end of the metafile.
 #pragma once
 
-#include <string>
-
 #include "cgm/element_reader.h"
 
 namespace zant {
@@ -18,9 +16,5 @@ void listMetafile(ElementReader& reader, Console& console);
 // What one element contributes; sets metafileDone at END METAFILE and
 // BEGIN PICTURE.
 void listElement(ElementReader& reader, Console& console, bool& metafileDone);
-
-// A string from the file as the listing shows it: control characters, which
-// would act on the terminal instead of being shown, become "?".
-std::string printableString(const char* text);
 
 }  // namespace zant

@@ -10,7 +10,8 @@ namespace {
 
 FileMatch makeMatch(const std::string& directory, const std::string& fileName) {
   PathParts parts = splitPath(fileName);
-  return FileMatch{directory + fileName, upperCase(parts.name), upperCase(parts.extension)};
+  return FileMatch{directory + fileName, printable(upperCase(parts.name)),
+                   printable(upperCase(parts.extension))};
 }
 
 // The matches of one argument: the files a pattern matches, or the file a
@@ -25,7 +26,7 @@ std::vector<FileMatch> expandArgument(const std::string& argument, std::string* 
     extension = ".CGM";
     found = findFiles(parts.directory, parts.name + extension);
   }
-  *shown = upperCase(parts.name) + upperCase(extension);
+  *shown = printable(upperCase(parts.name) + upperCase(extension));
   std::vector<FileMatch> matches;
   if (!parts.wildcards) {
     // A plain name names one file.

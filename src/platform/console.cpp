@@ -6,6 +6,15 @@
 
 namespace zant {
 
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return shown;
+}
+
 StdoutConsole::StdoutConsole() : terminal_(isatty(STDOUT_FILENO) == 1) {}
 
 void StdoutConsole::print(std::string_view text) {

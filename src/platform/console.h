@@ -16,6 +16,11 @@ class Console {
   virtual void flush() {}
 };
 
+// Text from outside (a metafile's strings, file names) as the console shows
+// it: control characters, which would act on a terminal instead of being
+// shown, become "?". Other bytes are kept.
+std::string printable(std::string_view text);
+
 // Standard output.
 class StdoutConsole final : public Console {
  public:
