@@ -10,20 +10,12 @@
 #include "platform/key_script.h"
 #include "platform/png_writer.h"
 #include "support/png_read.h"
+#include "support/temp_files.h"
 
 namespace zant {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh, empty directory for one test.
-std::string freshDirectory(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("zant-headless-" + std::to_string(getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
 
 using testing::Picture;
 using testing::readPicture;
@@ -93,7 +85,8 @@ TEST(KeyScript, ItemsAreSeparatedByBlanksAndCommas) {
 // Pictures and key waits
 
 TEST(HeadlessDevice, EachKeyWaitWritesTheNextPictureAndTakesTheNextKey) {
-  const std::string dir = freshDirectory("order");
+  const testing::TempDir temp;  // removed when the test ends
+  const std::string dir = temp.path().string();
   HeadlessDevice device({dir, {kEnter, makeKey('J', 36)}, kAdapterVgaColour, 1});
   EXPECT_EQ(device.detectAdapter(), kAdapterVgaColour);
   device.initgraph(kDriverVga, kModeVgaHigh);
@@ -133,7 +126,8 @@ TEST(HeadlessDevice, EachKeyWaitWritesTheNextPictureAndTakesTheNextKey) {
 }
 
 TEST(HeadlessDevice, PicturesShowThePaletteAtTheTimeOfTheWait) {
-  const std::string dir = freshDirectory("palette");
+  const testing::TempDir temp;  // removed when the test ends
+  const std::string dir = temp.path().string();
   HeadlessDevice device({dir, {}, kAdapterVgaColour, 1});
   device.initgraph(kDriverVga, kModeVgaHigh);
   device.fillSpan(0, 0, 7, 3, 0xFF);
@@ -154,7 +148,8 @@ TEST(HeadlessDevice, PicturesShowThePaletteAtTheTimeOfTheWait) {
 }
 
 TEST(HeadlessDevice, ScaleMakesEachPixelABlock) {
-  const std::string dir = freshDirectory("scale");
+  const testing::TempDir temp;  // removed when the test ends
+  const std::string dir = temp.path().string();
   HeadlessDevice device({dir, {}, kAdapterEga, 3});
   device.initgraph(kDriverEga, kModeEgaHigh);
   device.fillSpan(1, 2, 1, 14, 0xFF);  // yellow at (1, 2)
@@ -185,7 +180,8 @@ TEST(HeadlessDevice, AQueuedKeyIsNotReplacedByTheScript) {
 }
 
 TEST(HeadlessDevice, WithoutGraphicsTheScriptIsUsedButNothingWritten) {
-  const std::string dir = freshDirectory("info");
+  const testing::TempDir temp;  // removed when the test ends
+  const std::string dir = temp.path().string();
   HeadlessDevice device({dir, {makeKey('x', 45)}, kAdapterVgaColour, 1});
   device.waitForKey();
   EXPECT_EQ(device.bioskey(kKeyRead), makeKey('x', 45));
@@ -247,7 +243,8 @@ TEST(PngWriter, RefusesBadImages) {
 }
 
 TEST(PngWriter, WritesTheGivenPixels) {
-  const std::string dir = freshDirectory("png");
+  const testing::TempDir temp;  // removed when the test ends
+  const std::string dir = temp.path().string();
   const std::uint8_t rgb[] = {1, 2, 3, 250, 251, 252, 7, 8, 9, 100, 110, 120, 0, 0, 0, 255, 255, 255};
   ASSERT_EQ(writePng(dir + "/a.png", rgb, 3, 2, 2), kPngOk);
   const Picture picture = readPicture(dir + "/a.png");

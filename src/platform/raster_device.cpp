@@ -522,6 +522,27 @@ void RasterDevice::drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2
   }
 }
 
+namespace {
+
+// Narrows the step range [*low, *high] of a walk that starts at `start` and
+// moves by `step` (-1, 0 or +1) per step to the steps that stay within
+// [lowEdge, highEdge]; false when a walk that does not move lies outside.
+bool limitSteps(std::int64_t start, std::int64_t step, std::int64_t lowEdge,
+                std::int64_t highEdge, std::int64_t* low, std::int64_t* high) {
+  if (step > 0) {
+    *low = std::max(*low, lowEdge - start);
+    *high = std::min(*high, highEdge - start);
+  } else if (step < 0) {
+    *low = std::max(*low, start - highEdge);
+    *high = std::min(*high, start - lowEdge);
+  } else if (start < lowEdge || start > highEdge) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Bresenham from (x0, y0) to (x1, y1), moved by `shift` on the minor axis.
 // Pixel k (k = 0 at the start, one per step along the major axis) lies at
 // minor offset q(k) = floor((2 k minor + major) / (2 major)) and is painted
@@ -547,29 +568,14 @@ void RasterDevice::traceSegment(std::int64_t x0, std::int64_t y0, std::int64_t x
   const std::int64_t bLow = xMajor ? clip.top : clip.left;
   const std::int64_t bHigh = xMajor ? clip.bottom : clip.right;
 
+  // The steps k (along the major axis) and q (along the minor axis) that
+  // keep the walk inside the clip rectangle.
   std::int64_t kLow = 0;
   std::int64_t kHigh = major;
-  if (majorStep > 0) {
-    kLow = std::max(kLow, aLow - a0);
-    kHigh = std::min(kHigh, aHigh - a0);
-  } else if (majorStep < 0) {
-    kLow = std::max(kLow, a0 - aHigh);
-    kHigh = std::min(kHigh, a0 - aLow);
-  } else if (a0 < aLow || a0 > aHigh) {
-    return;
-  }
-
   std::int64_t qLow = 0;
   std::int64_t qHigh = minor;
-  if (minorStep > 0) {
-    qLow = std::max(qLow, bLow - b0);
-    qHigh = std::min(qHigh, bHigh - b0);
-  } else if (minorStep < 0) {
-    qLow = std::max(qLow, b0 - bHigh);
-    qHigh = std::min(qHigh, b0 - bLow);
-  } else if (b0 < bLow || b0 > bHigh) {
-    return;
-  }
+  if (!limitSteps(a0, majorStep, aLow, aHigh, &kLow, &kHigh)) return;
+  if (!limitSteps(b0, minorStep, bLow, bHigh, &qLow, &qHigh)) return;
   if (qLow > qHigh) return;
   if (minor > 0) {
     kLow = std::max(kLow, ceilDiv(2 * major * qLow - major, 2 * minor));
