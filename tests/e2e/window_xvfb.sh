@@ -9,10 +9,10 @@
 set -u
 
 build=${ZANT_BUILD:?ZANT_BUILD is not set}
-corpus=${ZANT_CORPUS:?ZANT_CORPUS is not set}
+source=${ZANT_SOURCE:?ZANT_SOURCE is not set}
 zant="$build/zant"
 exporter="$build/zant-export"
-picture="$corpus/webcgm-static/POLYLN01.cgm"
+picture="$source/samples/sample.cgm"
 
 if [ ! -x "$zant" ]; then
   echo "SKIP: $zant is not built (ZANT_WINDOW off)"
@@ -25,7 +25,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$picture" "$work/POLYLN01.CGM"
+cp "$picture" "$work/SAMPLE.CGM"
 # No configuration file of the user's may change the picture.
 export HOME="$work" XDG_CONFIG_HOME="$work"
 # A library SDL loads leaks a little at exit; that is not ours to report.
@@ -39,7 +39,7 @@ fail() {
 
 # --- no display at all ---------------------------------------------------------
 (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
-  timeout 30 "$zant" POLYLN01.CGM >"$work/nodisplay.out" 2>/dev/null)
+  timeout 30 "$zant" SAMPLE.CGM >"$work/nodisplay.out" 2>/dev/null)
 status=$?
 printf '\n EGA or VGA not found.' >"$work/nodisplay.expected"
 [ "$status" -eq 1 ] || fail "without a display zant ended with status $status, not 1"
@@ -59,13 +59,13 @@ fi
 for adapter in vga ega; do
   (cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_ADAPTER=$adapter \
     ZANT_WINDOW_SNAPSHOT="$work/window-$adapter" ZANT_WINDOW_KEYS="Space Esc" \
-    timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" "POLY*.CGM" \
+    timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" "SAMP*.CGM" \
     >"$work/window.out" 2>"$work/window.err")
   status=$?
   [ "$status" -eq 0 ] || { fail "$adapter: zant in the window ended with status $status"; cat "$work/window.err"; }
 
   (cd "$work" && timeout 60 "$exporter" --adapter $adapter --out "$work/export-$adapter" \
-    --keys "Space Esc" "POLY*.CGM" >"$work/export.out" 2>"$work/export.err")
+    --keys "Space Esc" "SAMP*.CGM" >"$work/export.out" 2>"$work/export.err")
   status=$?
   [ "$status" -eq 0 ] || { fail "$adapter: zant-export ended with status $status"; cat "$work/export.err"; }
 
