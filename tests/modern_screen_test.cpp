@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "cgm/element_codes.h"
 #include "cgm_writer.h"
 #include "driver/batch_export.h"
 #include "driver/startup.h"
 #include "platform/screen_metrics.h"
+#include "platform/true_colour_raster.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"
 
@@ -202,6 +204,60 @@ TEST(ModernScreen, SmoothEdgesHaveIntermediateColoursAndFillsNone) {
   // Deep inside the triangle every pixel is the fill colour.
   for (int y = 479 - 220; y <= 479 - 180; ++y) {
     for (int x = 280; x <= 320; ++x) ASSERT_EQ(rgbAt(smooth, x, y), 0x0000FFu) << x << "," << y;
+  }
+}
+
+TEST(ModernScreen, ASmoothFrameKeepsSamplesOnlyWhereEdgesCross) {
+  // A rectangle whose sides fall inside picture pixels: only the pixels on
+  // its outline hold samples; inside it and outside they are one value.
+  TrueColourRaster raster(ModernScreen{400, 300, true, true, false});
+  ASSERT_EQ(raster.factor(), 4);
+  raster.setBand(0, raster.height());
+  const TrueColourRaster::Clip all{0, 0, raster.width() - 1, raster.height() - 1};
+  const std::uint32_t blue = static_cast<std::uint32_t>(trueColour(0, 0, 255));
+  for (int y = 4 * 50 + 1; y <= 4 * 250 + 2; ++y) raster.fillRow(y, 4 * 40 + 3, 4 * 300 + 1, blue, all);
+  const std::size_t outline = 2 * (261 + 201);
+  EXPECT_GT(raster.blocksInUse(), 0u);
+  EXPECT_LE(raster.blocksInUse(), outline);
+  EXPECT_EQ(raster.at(4 * 100, 4 * 100), blue);
+  EXPECT_EQ(raster.at(4 * 40 + 2, 4 * 100), kClearedPixel);
+  EXPECT_EQ(raster.at(4 * 40 + 3, 4 * 100), blue);
+  // Covered whole once more, the outline's pixels go back to one value.
+  for (int y = 4 * 50; y < 4 * 251; ++y) raster.fillRow(y, 4 * 40, 4 * 301 - 1, blue, all);
+  EXPECT_EQ(raster.blocksInUse(), 0u);
+  ShownColours shown;
+  std::vector<std::uint8_t> rgba(400 * 4);
+  raster.writeRows(150, 1, shown, rgba.data());
+  EXPECT_EQ(rgba[4 * 40 + 2], 255);
+  EXPECT_EQ(rgba[4 * 39 + 2], 0);
+}
+
+TEST(ModernScreen, ProtectionRegionsLimitASmoothPicture) {
+  // A region's outline, then a red bar across it: shown only inside the
+  // region (indicator 2) or only outside it (3), smooth or sharp.
+  const struct {
+    int indicator;
+    std::uint32_t inside, outside;
+  } cases[] = {{2, 0xFF0000, 0x000000}, {3, 0x000000, 0xFF0000}};
+  for (const auto& c : cases) {
+    const auto bytes = onePicture([&](Metafile& m) {
+      m.colourTable(2, {Rgb{255, 0, 0}});
+      m.interiorStyle(1).fillColour(2);
+      m.add(cgmw::Element(kBeginProtectionRegion).int16(1));
+      m.rectangle({200, 200}, {440, 280});
+      m.add(cgmw::Element(kEndProtectionRegion));
+      m.add(cgmw::Element(kProtectionRegionIndicator).int16(1).int16(static_cast<std::int16_t>(c.indicator)));
+      m.rectangle({100, 220}, {540, 260});
+    });
+    for (const bool smooth : {false, true}) {
+      std::vector<std::string> args = {"--colour", "true"};
+      if (smooth) args.emplace_back("--smooth");
+      const Picture p = exportWith(bytes, args);
+      ASSERT_TRUE(p.ok);
+      EXPECT_EQ(rgbAt(p, 320, 479 - 240), c.inside) << c.indicator << smooth;
+      EXPECT_EQ(rgbAt(p, 170, 479 - 240), c.outside) << c.indicator << smooth;
+      EXPECT_EQ(rgbAt(p, 320, 479 - 300), 0u) << "the region's own rectangle is not drawn";
+    }
   }
 }
 

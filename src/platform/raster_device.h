@@ -237,6 +237,7 @@ class RasterDevice : public Device {
   std::optional<TrueColourRaster> modern_;  // the modern screen, drawn instead of frame_
   // Whether the next lineto goes on from the modern chain's end.
   bool chainGoesOn_ = false;
+  std::vector<std::int16_t> chainPoints_;  // a wide line's thinned points
   int modernLiveRows_ = -1;
   // The modern screen's cell colours 16 to 254 (0: none defined).
   DeviceColour cellColours_[256] = {};

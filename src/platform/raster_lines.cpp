@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/chain_thinning.h"
 #include "platform/raster_internal.h"
 
 namespace zant {
@@ -62,6 +63,14 @@ void RasterDevice::drawpoly(int n, const std::int16_t* points) {
   if (!active_ || points == nullptr || n < 2) return;
   const Rect clip = drawingClip();
   if (modern_) endChain();
+  if (modern_ && pattern_ == 0xFFFF && thickness_ > kNormWidth) {
+    // A solid wide line: dense runs of nearly collinear points are drawn as
+    // one segment each (within a quarter pixel, an eighth of a smoothed
+    // one), which looks the same and costs far less.
+    const int tolerance = modern_->factor() > 1 ? 8 : 4;
+    n = thinChain(points, n, tolerance, chainPoints_);
+    points = chainPoints_.data();
+  }
   for (int i = 0; i + 1 < n; ++i) {
     const std::int16_t* p = points + 2 * i;
     chainGoesOn_ = modern_.has_value() && i > 0;

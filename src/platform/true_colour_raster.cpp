@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::int64_t kSub = 256;   // subpixel units per pixel
 constexpr std::int64_t kHalfSub = 128;
-constexpr std::uint32_t kUntouched = 0xFFFFFFFFu;
+// What a region's drawing did not touch (no colour, nor a block index).
+constexpr std::uint32_t kUntouched = 0x4000000u;
 // A mitre longer than this many half widths becomes a bevel.
 constexpr std::int64_t kMitreLimit = 4;
 
@@ -42,6 +43,9 @@ TrueColourRaster::TrueColourRaster(const ModernScreen& screen)
   width_ = screen_.width * factor_;
   height_ = screen_.height * factor_;
   metrics_ = modernScreenMetrics(width_, height_, screen_.trueColour);
+  pixelWidth_ = screen_.width;
+  blockSize_ = factor_ * factor_;
+  shift_ = factor_ == 1 ? 0 : factor_ == 2 ? 1 : factor_ == 4 ? 2 : -1;
   if (factor_ > 1) {
     // A line is never thinner than one pixel of the written picture.
     metrics_.minWidth = static_cast<std::int16_t>(factor_);
@@ -50,11 +54,13 @@ TrueColourRaster::TrueColourRaster(const ModernScreen& screen)
 }
 
 void TrueColourRaster::setBand(int bandTop, int bandRows) {
-  bandTop_ = std::clamp(bandTop, 0, height_);
-  bandRows_ = std::clamp(bandRows, 0, height_ - bandTop_);
-  frame_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(bandRows_),
-                kClearedPixel);
-  keptFrame_.clear();
+  bandTop_ = std::clamp(bandTop / factor_ * factor_, 0, height_);
+  bandRows_ = std::clamp(bandRows / factor_ * factor_, 0, height_ - bandTop_);
+  pixelRows_ = bandRows_ / factor_;
+  pendingCount_ = 0;
+  resetStore(kClearedPixel);
+  kept_ = Store{};
+  keptValid_ = false;
   regionMask_.clear();
   buildingMask_ = false;
   maskedDrawing_ = false;
@@ -63,7 +69,203 @@ void TrueColourRaster::setBand(int bandTop, int bandRows) {
 
 void TrueColourRaster::clear() {
   chainOpen_ = false;
-  std::fill(frame_.begin(), frame_.end(), kClearedPixel);
+  pendingCount_ = 0;
+  if (dirty_) resetStore(kClearedPixel);
+}
+
+// --- the frame's storage ----------------------------------------------------
+
+void TrueColourRaster::resetStore(std::uint32_t fill) {
+  pixels_.assign(static_cast<std::size_t>(pixelWidth_) * static_cast<std::size_t>(pixelRows_), fill);
+  samples_.clear();
+  freeBlocks_.clear();
+  blockCount_ = 0;
+  dirty_ = fill != kClearedPixel;
+}
+
+void TrueColourRaster::saveStore() {
+  kept_.pixels = pixels_;
+  kept_.samples = samples_;
+  kept_.freeBlocks = freeBlocks_;
+  kept_.blockCount = blockCount_;
+  keptValid_ = true;
+}
+
+void TrueColourRaster::restoreStore() {
+  pixels_.swap(kept_.pixels);
+  samples_.swap(kept_.samples);
+  freeBlocks_.swap(kept_.freeBlocks);
+  blockCount_ = kept_.blockCount;
+  kept_ = Store{};
+  keptValid_ = false;
+  dirty_ = true;
+}
+
+std::uint32_t TrueColourRaster::newBlock(std::uint32_t fill) const {
+  std::uint32_t index = 0;
+  if (!freeBlocks_.empty()) {
+    index = freeBlocks_.back();
+    freeBlocks_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(blockCount_++);
+    samples_.resize(blockCount_ * static_cast<std::size_t>(blockSize_));
+  }
+  std::uint32_t* block = samples_.data() + std::size_t{index} * static_cast<std::size_t>(blockSize_);
+  std::fill(block, block + blockSize_, fill);
+  return index;
+}
+
+void TrueColourRaster::releaseBlock(std::uint32_t* pixel) const {
+  if ((*pixel & kBlock) != 0) freeBlocks_.push_back(*pixel & ~kBlock);
+}
+
+std::uint32_t TrueColourRaster::sample(int x, int y) const {
+  const std::uint32_t p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_) +
+                                  static_cast<std::size_t>(whole(x))];
+  if ((p & kBlock) == 0) return p;
+  return samples_[std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_) +
+                  static_cast<std::size_t>(part(y) * factor_ + part(x))];
+}
+
+void TrueColourRaster::setSample(int x, int y, std::uint32_t value) const {
+  dirty_ = true;
+  std::uint32_t& p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_) +
+                             static_cast<std::size_t>(whole(x))];
+  if ((p & kBlock) == 0) {
+    if (p == value) return;
+    if (factor_ == 1) {
+      p = value;
+      return;
+    }
+    p = kBlock | newBlock(p);
+  }
+  samples_[std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_) +
+           static_cast<std::size_t>(part(y) * factor_ + part(x))] = value;
+}
+
+void TrueColourRaster::writeRun(int y, int xl, int xr, std::uint32_t value) const {
+  dirty_ = true;
+  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_);
+  if (factor_ == 1) {
+    std::fill(row + xl, row + xr + 1, value);
+    return;
+  }
+  const int f = factor_;
+  const int sub = part(y);
+  const int first = whole(xl);
+  const int last = whole(xr);
+  for (int px = first; px <= last; ++px) {
+    const int a = px == first ? part(xl) : 0;
+    const int b = px == last ? part(xr) : f - 1;
+    std::uint32_t& p = row[px];
+    if ((p & kBlock) == 0) {
+      if (p == value) continue;
+      p = kBlock | newBlock(p);
+    }
+    std::uint32_t* block = samples_.data() + std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_);
+    std::fill(block + sub * f + a, block + sub * f + b + 1, value);
+    if (sub == f - 1 && a == 0 && b == f - 1) {
+      // The block's last row: one value again once every sample has it.
+      bool alike = true;
+      for (int i = 0; i < blockSize_ - f && alike; ++i) alike = block[i] == value;
+      if (alike) {
+        releaseBlock(&p);
+        p = value;
+      }
+    }
+  }
+}
+
+void TrueColourRaster::span(std::int64_t y, std::int64_t xl, std::int64_t xr, std::uint32_t value) {
+  const int row = static_cast<int>(y - bandTop_);
+  const int left = static_cast<int>(xl);
+  const int right = static_cast<int>(xr);
+  if (factor_ == 1) {
+    writeRun(row, left, right, value);
+    return;
+  }
+  if (pendingCount_ > 0) {
+    if (value == pendingValue_ && row == pendingTop_ + pendingCount_ && part(row) != 0) {
+      pendingLeft_[pendingCount_] = left;
+      pendingRight_[pendingCount_] = right;
+      if (++pendingCount_ == factor_) {
+        pendingCount_ = 0;
+        writeGroup(pendingTop_, pendingLeft_, pendingRight_, pendingValue_);
+      }
+      return;
+    }
+    flushPending();
+  }
+  if (part(row) == 0) {
+    pendingTop_ = row;
+    pendingValue_ = value;
+    pendingLeft_[0] = left;
+    pendingRight_[0] = right;
+    pendingCount_ = 1;
+    return;
+  }
+  writeRun(row, left, right, value);
+}
+
+void TrueColourRaster::flushPending() const {
+  if (pendingCount_ == 0) return;
+  for (int k = pendingCount_; k < factor_; ++k) {
+    pendingLeft_[k] = 1;
+    pendingRight_[k] = 0;
+  }
+  pendingCount_ = 0;
+  writeGroup(pendingTop_, pendingLeft_, pendingRight_, pendingValue_);
+}
+
+// The pixels every row covers whole take the value whole; each other pixel
+// the spans touch gets its samples, all rows at once.
+void TrueColourRaster::writeGroup(int top, const int* left, const int* right,
+                                  std::uint32_t value) const {
+  const int f = factor_;
+  dirty_ = true;
+  int lo = left[0];
+  int hi = right[0];
+  int from = 0x7FFFFFFF;
+  int to = -1;
+  for (int k = 0; k < f; ++k) {
+    lo = std::max(lo, left[k]);
+    hi = std::min(hi, right[k]);
+    if (left[k] <= right[k]) {
+      from = std::min(from, left[k]);
+      to = std::max(to, right[k]);
+    }
+  }
+  if (from > to) return;
+  int firstWhole = lo <= hi ? whole(lo + f - 1) : 1;
+  int lastWhole = lo <= hi ? whole(hi + 1) - 1 : 0;
+  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(whole(top)) * static_cast<std::size_t>(pixelWidth_);
+  const int last = whole(to);
+  for (int px = whole(from); px <= last; ++px) {
+    if (px == firstWhole && firstWhole <= lastWhole) {
+      for (; px <= lastWhole; ++px) {
+        releaseBlock(&row[px]);
+        row[px] = value;
+      }
+      --px;
+      continue;
+    }
+    std::uint32_t& p = row[px];
+    if (p == value) continue;
+    if ((p & kBlock) == 0) p = kBlock | newBlock(p);
+    std::uint32_t* block = samples_.data() + std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_);
+    const int x0 = px * f;
+    for (int k = 0; k < f; ++k) {
+      const int a = std::max(left[k], x0) - x0;
+      const int b = std::min(right[k], x0 + f - 1) - x0;
+      if (a <= b) std::fill(block + k * f + a, block + k * f + b + 1, value);
+    }
+    bool alike = true;
+    for (int i = 0; i < blockSize_ && alike; ++i) alike = block[i] == value;
+    if (alike) {
+      releaseBlock(&p);
+      p = value;
+    }
+  }
 }
 
 TrueColourRaster::Clip TrueColourRaster::bandClip(const Clip& clip) const {
@@ -79,8 +281,7 @@ void TrueColourRaster::fillRow(std::int64_t y, std::int64_t xl, std::int64_t xr,
   xl = std::max(xl, c.left);
   xr = std::min(xr, c.right);
   if (xl > xr) return;
-  std::uint32_t* row = frame_.data() + (y - bandTop_) * width_;
-  std::fill(row + xl, row + xr + 1, value);
+  span(y, xl, xr, value);
 }
 
 void TrueColourRaster::fillSpan(int xl, int y, int xr, std::uint32_t value, std::uint8_t mask) {
@@ -88,16 +289,28 @@ void TrueColourRaster::fillSpan(int xl, int y, int xr, std::uint32_t value, std:
   const int from = std::max(xl, 0);
   const int to = std::min(xr, width_ - 1);
   if (from > to) return;
-  std::uint32_t* row = frame_.data() + static_cast<std::size_t>(y - bandTop_) * static_cast<std::size_t>(width_);
   if (mask == 0xFF) {
-    std::fill(row + from, row + to + 1, value);
+    span(y, from, to, value);
     return;
   }
-  // One pattern cell is `scale` pixels wide.
+  flushPending();
+  // One pattern cell is `scale` pixels wide: runs of set bits.
   const std::int64_t scale = metrics_.scale;
-  for (int x = from; x <= to; ++x) {
+  const auto on = [&](int x) {
     const std::int64_t cell = (std::int64_t{x} * kScaleOne) / scale;
-    if ((mask >> (7 - (cell & 7))) & 1) row[x] = value;
+    return ((mask >> (7 - (cell & 7))) & 1) != 0;
+  };
+  const int row = y - bandTop_;
+  int x = from;
+  while (x <= to) {
+    if (!on(x)) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end + 1 <= to && on(end + 1)) ++end;
+    writeRun(row, x, end, value);
+    x = end + 1;
   }
 }
 
@@ -154,6 +367,15 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
   }
   if (edges < 2 && n <= kMostEdges) return;
   const bool allEdges = n <= kMostEdges;
+  // The rows of one picture pixel row are gathered and written together.
+  flushPending();
+  const int f = factor_;
+  int groupTop = -1;
+  int groupLeft[4];
+  int groupRight[4];
+  const auto flushGroup = [&]() {
+    if (groupTop >= 0) writeGroup(groupTop, groupLeft, groupRight, value);
+  };
   for (std::int64_t y = firstRow; y <= lastRow; ++y) {
     std::int64_t left = 0;
     std::int64_t right = 0;
@@ -199,9 +421,24 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
     const std::int64_t xl = std::max(firstCentreFrom(left), c.left);
     const std::int64_t xr = std::min(firstCentreFrom(right) - 1, c.right);
     if (xl > xr) continue;
-    std::uint32_t* row = frame_.data() + (y - bandTop_) * width_;
-    std::fill(row + xl, row + xr + 1, value);
+    const int row = static_cast<int>(y - bandTop_);
+    if (f == 1) {
+      writeRun(row, static_cast<int>(xl), static_cast<int>(xr), value);
+      continue;
+    }
+    const int rowTop = row - part(row);
+    if (rowTop != groupTop) {
+      flushGroup();
+      groupTop = rowTop;
+      for (int k = 0; k < f; ++k) {
+        groupLeft[k] = 1;
+        groupRight[k] = 0;
+      }
+    }
+    groupLeft[row - rowTop] = static_cast<int>(xl);
+    groupRight[row - rowTop] = static_cast<int>(xr);
   }
+  flushGroup();
 }
 
 void TrueColourRaster::fillDisc(Point centre, std::int64_t radius, std::uint32_t value,
@@ -368,23 +605,31 @@ void TrueColourRaster::endChain(const Clip& clip) {
 
 void TrueColourRaster::beginRegionMask() {
   if (buildingMask_ || maskedDrawing_) return;
+  flushPending();
   chainOpen_ = false;
-  keptFrame_ = frame_;
-  std::fill(frame_.begin(), frame_.end(), kUntouched);
+  saveStore();
+  resetStore(kUntouched);
   buildingMask_ = true;
 }
 
 void TrueColourRaster::endRegionMask() {
   if (!buildingMask_) return;
-  regionMask_.resize(frame_.size());
-  for (std::size_t i = 0; i < frame_.size(); ++i) regionMask_[i] = frame_[i] != kUntouched ? 1 : 0;
-  frame_ = keptFrame_;
+  flushPending();
+  regionMask_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(bandRows_));
+  for (int y = 0; y < bandRows_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      regionMask_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+          sample(x, y) != kUntouched ? 1 : 0;
+    }
+  }
+  restoreStore();
   buildingMask_ = false;
 }
 
 void TrueColourRaster::beginMaskedDrawing(bool inside) {
   if (buildingMask_ || maskedDrawing_) return;
-  keptFrame_ = frame_;
+  flushPending();
+  saveStore();
   maskInside_ = inside;
   maskedDrawing_ = true;
 }
@@ -392,12 +637,29 @@ void TrueColourRaster::beginMaskedDrawing(bool inside) {
 void TrueColourRaster::endMaskedDrawing() {
   if (!maskedDrawing_) return;
   maskedDrawing_ = false;
-  if (keptFrame_.size() != frame_.size()) return;
-  const bool sized = regionMask_.size() == frame_.size();
+  flushPending();
+  // A band set meanwhile keeps what was drawn.
+  if (!keptValid_) return;
+  const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(bandRows_);
+  const bool sized = regionMask_.size() == size;
   const std::uint8_t shown = maskInside_ ? 1 : 0;
-  for (std::size_t i = 0; i < frame_.size(); ++i) {
-    const std::uint8_t inRegion = sized ? regionMask_[i] : 0;
-    if (inRegion != shown) frame_[i] = keptFrame_[i];
+  // The samples outside what may show go back to what they were.
+  const Store before = std::move(kept_);
+  kept_ = Store{};
+  keptValid_ = false;
+  const auto keptSample = [&](int x, int y) {
+    const std::uint32_t p = before.pixels[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_) +
+                                          static_cast<std::size_t>(whole(x))];
+    if ((p & kBlock) == 0) return p;
+    return before.samples[std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_) +
+                          static_cast<std::size_t>(part(y) * factor_ + part(x))];
+  };
+  for (int y = 0; y < bandRows_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t inRegion =
+          sized ? regionMask_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] : 0;
+      if (inRegion != shown) setSample(x, y, keptSample(x, y));
+    }
   }
 }
 
@@ -405,11 +667,13 @@ void TrueColourRaster::endMaskedDrawing() {
 
 std::uint32_t TrueColourRaster::at(int x, int y) const {
   if (x < 0 || x >= width_ || y < bandTop_ || y >= bandTop_ + bandRows_) return 0;
-  return frame_[static_cast<std::size_t>(y - bandTop_) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  flushPending();
+  return sample(x, y - bandTop_);
 }
 
 void TrueColourRaster::writeRows(int first, int count, const ShownColours& shown,
                                  std::uint8_t* rgba) const {
+  flushPending();
   const int f = factor_;
   const int w = screen_.width;
   const auto resolve = [&](std::uint32_t v, std::uint32_t* r, std::uint32_t* g, std::uint32_t* b) {
@@ -433,6 +697,13 @@ void TrueColourRaster::writeRows(int first, int count, const ShownColours& shown
     *b = c[2];
     return 255u;
   };
+  const auto put = [](std::uint8_t* out, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    out[0] = static_cast<std::uint8_t>(r);
+    out[1] = static_cast<std::uint8_t>(g);
+    out[2] = static_cast<std::uint8_t>(b);
+    out[3] = static_cast<std::uint8_t>(a);
+  };
+  const int n = blockSize_;
   for (int row = 0; row < count; ++row) {
     const int y0 = (first + row) * f - bandTop_;
     std::uint8_t* out = rgba + static_cast<std::size_t>(row) * static_cast<std::size_t>(w) * 4;
@@ -440,37 +711,32 @@ void TrueColourRaster::writeRows(int first, int count, const ShownColours& shown
       std::memset(out, 0, static_cast<std::size_t>(w) * 4);
       continue;
     }
-    if (f == 1) {
-      const std::uint32_t* in = frame_.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(width_);
-      for (int x = 0; x < w; ++x) {
-        std::uint32_t r = 0;
-        std::uint32_t g = 0;
-        std::uint32_t b = 0;
-        const std::uint32_t a = resolve(in[x], &r, &g, &b);
-        out[4 * x] = static_cast<std::uint8_t>(r);
-        out[4 * x + 1] = static_cast<std::uint8_t>(g);
-        out[4 * x + 2] = static_cast<std::uint8_t>(b);
-        out[4 * x + 3] = static_cast<std::uint8_t>(a);
-      }
-      continue;
-    }
+    const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(y0 / f) * static_cast<std::size_t>(pixelWidth_);
+    std::uint32_t lastValue = kBlock;  // no value: the cache below starts empty
+    std::uint8_t lastColour[4] = {};
     for (int x = 0; x < w; ++x) {
-      // A block of one value (most of a picture) is that value.
-      const std::uint32_t* block = frame_.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x * f);
-      bool uniform = true;
-      for (int j = 0; j < f && uniform; ++j) {
-        const std::uint32_t* in = block + static_cast<std::size_t>(j) * static_cast<std::size_t>(width_);
-        for (int i = 0; i < f; ++i) uniform = uniform && in[i] == block[0];
+      const std::uint32_t v = in[x];
+      if ((v & kBlock) == 0) {
+        if (v != lastValue) {
+          std::uint32_t r = 0;
+          std::uint32_t g = 0;
+          std::uint32_t b = 0;
+          const std::uint32_t a = resolve(v, &r, &g, &b);
+          put(lastColour, r, g, b, a);
+          lastValue = v;
+        }
+        std::memcpy(out + 4 * x, lastColour, 4);
+        continue;
       }
+      const std::uint32_t* block = samples_.data() + std::size_t{v & ~kBlock} * static_cast<std::size_t>(n);
+      bool uniform = true;
+      for (int i = 1; i < n && uniform; ++i) uniform = block[i] == block[0];
       if (uniform) {
         std::uint32_t r = 0;
         std::uint32_t g = 0;
         std::uint32_t b = 0;
         const std::uint32_t a = resolve(block[0], &r, &g, &b);
-        out[4 * x] = static_cast<std::uint8_t>(r);
-        out[4 * x + 1] = static_cast<std::uint8_t>(g);
-        out[4 * x + 2] = static_cast<std::uint8_t>(b);
-        out[4 * x + 3] = static_cast<std::uint8_t>(a);
+        put(out + 4 * x, r, g, b, a);
         continue;
       }
       // Colours weighted by their opacity, so that a transparent
@@ -479,31 +745,22 @@ void TrueColourRaster::writeRows(int first, int count, const ShownColours& shown
       std::uint32_t sg = 0;
       std::uint32_t sb = 0;
       std::uint32_t sa = 0;
-      for (int j = 0; j < f; ++j) {
-        const std::uint32_t* in = frame_.data() + static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x * f);
-        for (int i = 0; i < f; ++i) {
-          std::uint32_t r = 0;
-          std::uint32_t g = 0;
-          std::uint32_t b = 0;
-          const std::uint32_t a = resolve(in[i], &r, &g, &b);
-          sr += r * a;
-          sg += g * a;
-          sb += b * a;
-          sa += a;
-        }
+      for (int i = 0; i < n; ++i) {
+        std::uint32_t r = 0;
+        std::uint32_t g = 0;
+        std::uint32_t b = 0;
+        const std::uint32_t a = resolve(block[i], &r, &g, &b);
+        sr += r * a;
+        sg += g * a;
+        sb += b * a;
+        sa += a;
       }
-      const std::uint32_t n = static_cast<std::uint32_t>(f * f);
       if (sa == 0) {
-        out[4 * x] = shown.background[0];
-        out[4 * x + 1] = shown.background[1];
-        out[4 * x + 2] = shown.background[2];
-        out[4 * x + 3] = 0;
+        put(out + 4 * x, shown.background[0], shown.background[1], shown.background[2], 0);
         continue;
       }
-      out[4 * x] = static_cast<std::uint8_t>((sr + sa / 2) / sa);
-      out[4 * x + 1] = static_cast<std::uint8_t>((sg + sa / 2) / sa);
-      out[4 * x + 2] = static_cast<std::uint8_t>((sb + sa / 2) / sa);
-      out[4 * x + 3] = static_cast<std::uint8_t>((sa + n / 2) / n);
+      const auto total = static_cast<std::uint32_t>(n);
+      put(out + 4 * x, (sr + sa / 2) / sa, (sg + sa / 2) / sa, (sb + sa / 2) / sa, (sa + total / 2) / total);
     }
   }
 }

@@ -8,12 +8,18 @@
 // to: the true background colour when one was given, else device colour 0;
 // transparent in a picture written with a transparent background).
 //
-// With smoothing the frame is `factor` times the picture's size on both
-// axes and every block of factor x factor pixels is averaged into one when
-// the picture is written (integer arithmetic, colours weighted by their
-// opacity). The frame may hold only a band of the screen's rows: drawing
-// outside the band is clipped away, so that a tall screen can be drawn one
-// band at a time.
+// With smoothing the picture is drawn at `factor` times its size on both
+// axes and every block of factor x factor drawing pixels (samples) is
+// averaged into one pixel when the picture is written (integer arithmetic,
+// colours weighted by their opacity). The frame holds one value a picture
+// pixel while all its samples are alike (most of any picture) and a block
+// of factor x factor samples only for pixels that an edge crosses, so that a
+// smooth picture takes little more memory or clearing than a sharp one. A
+// pixel whose samples are all made alike again goes back to one value.
+// Spans of one colour on consecutive rows of one pixel row (a filled area's
+// interior) are gathered and written as whole pixels. The frame may hold
+// only a band of the screen's rows: drawing outside the band is clipped
+// away, so that a tall screen can be drawn one band at a time.
 //
 // Wide lines are drawn as polygons around their centre line (sampled at the
 // pixel centres, 1/256 pixel precision), with caps at the ends of a chain
@@ -96,9 +102,9 @@ class TrueColourRaster {
 
   void put(std::int64_t x, std::int64_t y, std::uint32_t value, const Clip& clip) {
     if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) return;
-    const std::int64_t row = y - bandTop_;
-    if (row < 0 || row >= bandRows_) return;
-    frame_[static_cast<std::size_t>(row * width_ + x)] = value;
+    if (x < 0 || x >= width_ || y < bandTop_ || y >= bandTop_ + bandRows_) return;
+    flushPending();
+    setSample(static_cast<int>(x), static_cast<int>(y - bandTop_), value);
   }
   void fillRow(std::int64_t y, std::int64_t xl, std::int64_t xr, std::uint32_t value,
                const Clip& clip);
@@ -125,6 +131,8 @@ class TrueColourRaster {
 
   // Drawing pixel (x, y) of the band; 0 outside.
   std::uint32_t at(int x, int y) const;
+  // Picture pixels that hold a block of samples now (for tests and figures).
+  std::size_t blocksInUse() const { return blockCount_ - freeBlocks_.size(); }
   // The picture's rows first to first + count - 1 (in picture pixels, within
   // the band) as 8-bit red, green, blue and alpha, averaged over the
   // factor's blocks.
@@ -145,6 +153,38 @@ class TrueColourRaster {
               std::int64_t half, std::uint32_t value, const Clip& clip);
   Clip bandClip(const Clip& clip) const;
 
+  // The frame's storage (mutable: see flushPending). A pixel value with kBlock set is the index of its
+  // block of samples (row by row) in samples_; any other value is every
+  // sample's. Sample coordinates are drawing pixels relative to the band.
+  static constexpr std::uint32_t kBlock = 0x80000000u;
+  struct Store {
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint32_t> samples;
+    std::vector<std::uint32_t> freeBlocks;
+    std::size_t blockCount = 0;
+  };
+  std::uint32_t sample(int x, int y) const;
+  void setSample(int x, int y, std::uint32_t value) const;
+  // Samples xl to xr of row y (band-relative, inside the frame).
+  void writeRun(int y, int xl, int xr, std::uint32_t value) const;
+  // A span of drawing row y, clipped: gathered with the spans below it when
+  // they make whole pixels, else written at once.
+  void span(std::int64_t y, std::int64_t xl, std::int64_t xr, std::uint32_t value);
+  // Writes the gathered spans out: before anything else touches the frame,
+  // and before it is looked at (hence const: the picture is the same).
+  void flushPending() const;
+  // The spans of the factor's rows from `top` (the first row of a picture
+  // pixel row; left > right where a row has none), all of one value.
+  void writeGroup(int top, const int* left, const int* right, std::uint32_t value) const;
+  // The picture pixel of a drawing coordinate, and the place in it.
+  int whole(int v) const { return shift_ >= 0 ? v >> shift_ : v / factor_; }
+  int part(int v) const { return shift_ >= 0 ? v & (factor_ - 1) : v % factor_; }
+  std::uint32_t newBlock(std::uint32_t fill) const;
+  void releaseBlock(std::uint32_t* pixel) const;
+  void resetStore(std::uint32_t fill);
+  void saveStore();
+  void restoreStore();
+
   ModernScreen screen_;
   ScreenMetrics metrics_;
   int factor_ = 1;
@@ -152,7 +192,22 @@ class TrueColourRaster {
   int height_ = 0;
   int bandTop_ = 0;
   int bandRows_ = 0;
-  std::vector<std::uint32_t> frame_;
+  int pixelWidth_ = 0;  // the picture's width, and its rows in the band
+  int pixelRows_ = 0;
+  int blockSize_ = 1;   // factor x factor
+  mutable std::vector<std::uint32_t> pixels_;
+  mutable std::vector<std::uint32_t> samples_;
+  mutable std::vector<std::uint32_t> freeBlocks_;
+  mutable std::size_t blockCount_ = 0;
+  int shift_ = 0;  // log2 of the factor when it is a power of two, else -1
+  mutable bool dirty_ = true;  // drawn into since the last clearing
+  // Spans gathered: rows pendingTop_ to pendingTop_ + pendingCount_ - 1
+  // (the first at the top of a picture pixel row), all of one value.
+  mutable int pendingCount_ = 0;
+  int pendingTop_ = 0;
+  std::uint32_t pendingValue_ = 0;
+  mutable int pendingLeft_[4] = {};
+  mutable int pendingRight_[4] = {};
   DeviceColour background_ = -1;  // none given: device colour 0
   int cap_ = kCapButt;
   int join_ = kJoinMitre;
@@ -169,8 +224,9 @@ class TrueColourRaster {
   std::int64_t chainHalf_ = 0;
   std::uint32_t chainValue_ = 0;
 
-  std::vector<std::uint32_t> keptFrame_;
-  std::vector<std::uint8_t> regionMask_;
+  Store kept_;  // the frame before a region's drawing
+  bool keptValid_ = false;
+  std::vector<std::uint8_t> regionMask_;  // a byte a drawing pixel of the band
   bool buildingMask_ = false;
   bool maskedDrawing_ = false;
   bool maskInside_ = true;
