@@ -43,14 +43,14 @@ class Screen : public HeadlessDevice {
 constexpr ScreenRect kWholeScreen{0, 0, 639, 479};
 
 void draw(Screen& screen, DevicePoint p, DevicePoint q, DevicePoint r, CellGrid grid,
-          const std::vector<std::uint8_t>& colours, ScreenRect clip = kWholeScreen) {
+          const std::vector<CellColour>& colours, ScreenRect clip = kWholeScreen) {
   drawCellArray(screen, p, q, r, grid, colours, clip);
 }
 
 // Colours 1..n for the cells of a grid, row-major.
-std::vector<std::uint8_t> numbered(int cells) {
-  std::vector<std::uint8_t> colours;
-  for (int i = 0; i < cells; ++i) colours.push_back(static_cast<std::uint8_t>(1 + i % 15));
+std::vector<CellColour> numbered(int cells) {
+  std::vector<CellColour> colours;
+  for (int i = 0; i < cells; ++i) colours.push_back(static_cast<CellColour>(1 + i % 15));
   return colours;
 }
 
@@ -240,7 +240,7 @@ TEST(CellArrayRenderer, DegenerateArraysDrawNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Screen screen;
-    draw(screen, c.p, c.q, c.r, c.grid, std::vector<std::uint8_t>(c.colours, 5));
+    draw(screen, c.p, c.q, c.r, c.grid, std::vector<CellColour>(c.colours, 5));
     EXPECT_TRUE(screen.spans.empty());
   }
   // An empty clip window.

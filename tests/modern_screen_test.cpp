@@ -180,6 +180,31 @@ TEST(ModernScreen, TrueColourShowsEveryColourOfTheTable) {
   EXPECT_EQ(rgbAt(own, 40, 479 - 42), (std::uint32_t{40} << 16) | (30 << 8) | 200);
 }
 
+TEST(ModernScreen, TrueColourShowsEveryColourOfACellArray) {
+  // 400 cells of 400 direct colours: each is shown as it is, not among a
+  // few hundred shared ones.
+  Metafile m;
+  m.beginMetafile("T");
+  m.beginPicture("P").colourSelectionMode(1).vdcExtent(0, 0, 639, 479);
+  m.beginPictureBody();
+  std::vector<std::uint8_t> cells;
+  for (int j = 0; j < 20; ++j) {
+    for (int i = 0; i < 20; ++i) {
+      cells.push_back(static_cast<std::uint8_t>(10 + i * 12));
+      cells.push_back(static_cast<std::uint8_t>(10 + j * 12));
+      cells.push_back(static_cast<std::uint8_t>((i * 7 + j * 13) % 256));
+    }
+  }
+  m.cellArray({100, 400}, {500, 100}, {500, 400}, 20, 20, 8, 1, cells);
+  m.endPicture().endMetafile();
+  const Picture own = exportWith(m.bytes(), {"--colour", "true"});
+  ASSERT_TRUE(own.ok);
+  EXPECT_GE(coloursOf(own).size(), 400u);
+  // Cell (3, 5): 20 pixels wide, 15 high from the top left corner.
+  EXPECT_EQ(rgbAt(own, 100 + 3 * 20 + 10, 479 - 400 + 5 * 15 + 7),
+            (std::uint32_t{10 + 3 * 12} << 16) | ((10 + 5 * 12) << 8) | ((3 * 7 + 5 * 13) % 256));
+}
+
 TEST(ModernScreen, SmoothEdgesHaveIntermediateColoursAndFillsNone) {
   const auto bytes = onePicture([](Metafile& m) {
     m.colourTable(2, {Rgb{0, 0, 255}});

@@ -5,12 +5,12 @@
 
 namespace zant {
 
-std::uint8_t deviceColourOfCell(CellColours& colours, const CellValue& value) {
+CellColour deviceColourOfCell(CellColours& colours, const CellValue& value) {
   if (colours.lastColour != kNoCellColour && value == colours.last) return colours.lastColour;
   ColourTable& table = colours.table;
   const ViewerSettings& settings = colours.context.settings;
   if (table.trueColour) {
-    // Each colour as it is, through a cell colour of its own.
+    // Each colour as it is.
     DeviceColour shown = 0;
     if (!colours.direct) {
       const std::uint32_t size = static_cast<std::uint32_t>(std::max<int>(table.colourTableSize, 1));
@@ -23,7 +23,7 @@ std::uint8_t deviceColourOfCell(CellColours& colours, const CellValue& value) {
                            Rgb16{component(value.red), component(value.green), component(value.blue)});
     }
     colours.last = value;
-    colours.lastColour = cellColourOf(table, colours.device, shown);
+    colours.lastColour = static_cast<CellColour>(shown);
     return colours.lastColour;
   }
   const bool egaDither = settings.egaColor != 0 && settings.egaDither != 0;
@@ -48,7 +48,7 @@ std::uint8_t deviceColourOfCell(CellColours& colours, const CellValue& value) {
           (static_cast<std::uint32_t>(six.green & 63) << 6) | static_cast<std::uint32_t>(six.blue & 63);
   }
   CellColourMemo& memo = colours.memo[(key ^ (key >> 9) ^ (key >> 31)) % kCellColourMemo];
-  std::uint8_t colour = 0;
+  CellColour colour = 0;
   if (memo.colour != kNoCellColour && memo.slotsUsed == table.slotsUsed && memo.key == key) {
     colour = memo.colour;
   } else {
@@ -60,7 +60,7 @@ std::uint8_t deviceColourOfCell(CellColours& colours, const CellValue& value) {
     }
     std::int16_t device = table.colourRows[row].fore;
     if (egaDither) device = table.deviceOf[device & 15];
-    colour = static_cast<std::uint8_t>(device & 15);
+    colour = static_cast<CellColour>(device & 15);
     memo = {key, table.slotsUsed, colour};
   }
   colours.last = value;

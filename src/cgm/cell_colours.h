@@ -23,7 +23,8 @@ struct CellValue {
 
 // Cell colours become device colours as the line and fill colours do: an
 // index through its entry's solid row (one colour per cell, so no dither),
-// three values matched (and given a slot) for the colour mode. The last
+// three values matched (and given a slot) for the colour mode; on a
+// true-colour screen every colour as it is. The last
 // colour is remembered, since neighbouring cells mostly share one, and the
 // device colours of the colours met before are kept in a small table keyed
 // by what a match depends on (the entry of an index, the six-bit colour of
@@ -33,7 +34,7 @@ inline constexpr int kCellColourMemo = 4096;
 struct CellColourMemo {
   std::uint32_t key = 0;
   std::int16_t slotsUsed = 0;  // the table's slotsUsed when it was made
-  std::uint8_t colour = kNoCellColour;
+  CellColour colour = kNoCellColour;
 };
 struct CellColours {
   ColourTable& table;
@@ -41,11 +42,11 @@ struct CellColours {
   ColourContext context;
   bool direct = false;
   CellValue last;
-  std::uint8_t lastColour = kNoCellColour;
+  CellColour lastColour = kNoCellColour;
   CellColourMemo memo[kCellColourMemo] = {};
 };
 
-std::uint8_t deviceColourOfCell(CellColours& colours, const CellValue& value);
+CellColour deviceColourOfCell(CellColours& colours, const CellValue& value);
 
 // The colour precisions a cell list may have: 1, 2, 4, 8, 16, 24, 32.
 bool validCellPrecision(int bits);

@@ -17,6 +17,7 @@
 #include "cgm/zoom.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "render/cell_array.h"
 #include "render/colour_table.h"
 #include "render/figure.h"
 #include "render/fill_pool.h"
@@ -58,9 +59,9 @@ struct Interpreter {
   std::span<std::int16_t> pointBuffer;  // kPointBufferValues values: x, y pairs
   FillNodePool* fillPool = nullptr;
   const StrokedFontTable* fonts = nullptr;
-  // The colours of a cell array's kept cells, one byte each; empty when the
+  // The colours of a cell array's kept cells; empty when the
   // run has no cell buffer (cell arrays are then not drawn).
-  std::span<std::uint8_t> cellBuffer;
+  std::span<CellColour> cellBuffer;
 
   ElementReader reader;
   FileStream defaultsStream;  // reads the metafile's defaults replacement

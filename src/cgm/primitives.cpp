@@ -185,12 +185,12 @@ bool takeCellValue(ColourListBits& bits, bool direct, int precision, CellValue* 
 
 // Reads the colour list into the kept cells; stops where the list ends.
 void readCellColours(ColourListBits& bits, CellColours& colours, const CellGrid& grid,
-                     int precision, bool runLength, int countBits, std::span<std::uint8_t> cells) {
+                     int precision, bool runLength, int countBits, std::span<CellColour> cells) {
   const int columnsKept = keptColumns(grid);
   for (int j = 0; j < grid.rows; ++j) {
     alignToWord(bits);
     const bool keepRow = j % grid.rowStep == 0;
-    std::uint8_t* row =
+    CellColour* row =
         cells.data() + static_cast<std::size_t>(j / grid.rowStep) * static_cast<std::size_t>(columnsKept);
     CellValue value;
     if (!runLength) {
@@ -216,7 +216,7 @@ void readCellColours(ColourListBits& bits, CellColours& colours, const CellGrid&
         const int first = (i + grid.columnStep - 1) / grid.columnStep;
         const int last = (end - 1) / grid.columnStep;
         if (first <= last) {
-          const std::uint8_t colour = deviceColourOfCell(colours, value);
+          const CellColour colour = deviceColourOfCell(colours, value);
           std::fill(row + first, row + last + 1, colour);
         }
       }
@@ -243,7 +243,7 @@ void cellArrayPrimitive(Interpreter& in, VdcPoint p, VdcPoint q, VdcPoint r, std
   const CellGrid grid = keptGrid(nx, ny, in.cellBuffer.size());
   const std::size_t keptCells =
       static_cast<std::size_t>(keptColumns(grid)) * static_cast<std::size_t>(keptRows(grid));
-  std::span<std::uint8_t> cells = in.cellBuffer.first(keptCells);
+  std::span<CellColour> cells = in.cellBuffer.first(keptCells);
   std::fill(cells.begin(), cells.end(), kNoCellColour);
 
   ColourListBits bits{in};

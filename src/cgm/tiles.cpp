@@ -105,10 +105,10 @@ struct TileCells {
   std::int32_t firstRow = 0;
   std::int32_t columnsKept = 0;
   std::int32_t rowsKept = 0;
-  std::span<std::uint8_t> cells;
+  std::span<CellColour> cells;
 
   // The kept cells of tile row y, or nullptr when the row is not kept.
-  std::uint8_t* row(std::int64_t y) const {
+  CellColour* row(std::int64_t y) const {
     const std::int64_t j = y - firstRow;
     if (j < 0 || j >= grid.rows || j % grid.rowStep != 0) return nullptr;
     return cells.data() + static_cast<std::size_t>(j / grid.rowStep) * static_cast<std::size_t>(columnsKept);
@@ -272,7 +272,7 @@ std::uint64_t rowStride(std::int64_t columns, int bitsPerCell, std::int32_t padd
 
 // A cell colour as read becomes a device colour, or kNoCellColour when it
 // is the transparent cell colour.
-std::uint8_t cellColour(const RasterState& raster, CellColours& colours, const CellValue& value) {
+CellColour cellColour(const RasterState& raster, CellColours& colours, const CellValue& value) {
   if (transparentCell(raster, colours.direct, value)) return kNoCellColour;
   return deviceColourOfCell(colours, value);
 }
@@ -292,11 +292,11 @@ CellValue cellValueOf(const ColourParameter& colour) {
 // Fax rows into the kept cells.
 struct BitonalSink final : BitRowSink {
   const TileCells& cells;
-  std::uint8_t background;
-  std::uint8_t foreground;
-  BitonalSink(const TileCells& c, std::uint8_t bg, std::uint8_t fg) : cells(c), background(bg), foreground(fg) {}
+  CellColour background;
+  CellColour foreground;
+  BitonalSink(const TileCells& c, CellColour bg, CellColour fg) : cells(c), background(bg), foreground(fg) {}
   void bitRow(int y, std::span<const std::uint8_t> bits) override {
-    std::uint8_t* row = cells.row(y);
+    CellColour* row = cells.row(y);
     if (row == nullptr) return;
     for (std::int32_t k = 0; k < cells.columnsKept; ++k) {
       const std::int64_t x = cells.column(k);
@@ -318,8 +318,8 @@ struct CellReader {
   int countBits;
   // One cell's colour: for a bitonal tile the bit decides.
   bool bitonal = false;
-  std::uint8_t background = kNoCellColour;
-  std::uint8_t foreground = kNoCellColour;
+  CellColour background = kNoCellColour;
+  CellColour foreground = kNoCellColour;
   int precision = 1;
   bool direct = false;
   const RasterState* raster = nullptr;
@@ -335,7 +335,7 @@ struct CellReader {
            bits.at(at + 2 * p, precision, &value->blue);
   }
 
-  std::uint8_t colourOf(const CellValue& value) const {
+  CellColour colourOf(const CellValue& value) const {
     if (bitonal) return value.index != 0 ? foreground : background;
     return cellColour(*raster, *colours, value);
   }
@@ -345,7 +345,7 @@ struct CellReader {
     const int cellBits = bitsPerCell();
     const std::uint64_t stride = rowStride(tileColumns, cellBits, padding);
     for (std::int32_t y = 0; y < cells.rowsNeeded(); ++y) {
-      std::uint8_t* row = cells.row(y);
+      CellColour* row = cells.row(y);
       if (row == nullptr) continue;
       for (std::int32_t k = 0; k < cells.columnsKept; ++k) {
         CellValue value;
@@ -362,7 +362,7 @@ struct CellReader {
     const int cellBits = bitsPerCell();
     for (std::int32_t y = 0; y < cells.rowsNeeded(); ++y) {
       bits.alignTo(padding);
-      std::uint8_t* row = cells.row(y);
+      CellColour* row = cells.row(y);
       std::int64_t x = 0;
       while (x < tileColumns) {
         std::uint32_t count = 0;
@@ -379,7 +379,7 @@ struct CellReader {
                                                                ? (end - 1 - cells.firstColumn) / cells.grid.columnStep
                                                                : -1);
           if (first <= last) {
-            const std::uint8_t colour = colourOf(value);
+            const CellColour colour = colourOf(value);
             std::fill(row + first, row + last + 1, colour);
           }
         }
@@ -409,7 +409,7 @@ struct PixelSink final : PixelRowSink {
   }
 
   void pixels(int y, int firstX, int stepX, std::span<const std::uint8_t> rgba) override {
-    std::uint8_t* row = cells.row(y);
+    CellColour* row = cells.row(y);
     if (row == nullptr || stepX <= 0) return;
     const std::int64_t count = static_cast<std::int64_t>(rgba.size() / 4);
     for (std::int32_t k = 0; k < cells.columnsKept; ++k) {
@@ -510,8 +510,8 @@ void bitonalTile(Interpreter& in) {
 
   const bool direct = directColour(in.metafile);
   CellColours colours{in.colours, in.device, in.colourContext(), direct, CellValue{}, kNoCellColour};
-  const std::uint8_t bg = cellColour(in.raster, colours, cellValueOf(background));
-  const std::uint8_t fg = cellColour(in.raster, colours, cellValueOf(foreground));
+  const CellColour bg = cellColour(in.raster, colours, cellValueOf(background));
+  const CellColour fg = cellColour(in.raster, colours, cellValueOf(foreground));
   const TileArrayState& t = in.raster.tiles;
 
   if (compression == kTileNullBackground || compression == kTileNullForeground) {

@@ -67,14 +67,14 @@ const char* setUpMemory(Viewer& v) {
   }
   // The cell buffer comes last and is not needed to run: without it cell
   // arrays are passed over.
-  v.cellBuffer = v.memory.allocateUncleared<std::uint8_t>(kCellBufferBytes);
+  v.cellBuffer = v.memory.allocateUncleared<CellColour>(kCellBufferCells);
   Interpreter& in = v.interpreter;
   in.stream = &v.stream;
   in.pointBuffer = std::span<std::int16_t>(v.pointBuffer.get(), kPointBufferValues);
   in.fillPool = &v.fillPool;
   in.fonts = &v.strokedFonts;
-  in.cellBuffer = v.cellBuffer ? std::span<std::uint8_t>(v.cellBuffer.get(), kCellBufferBytes)
-                               : std::span<std::uint8_t>();
+  in.cellBuffer = v.cellBuffer ? std::span<CellColour>(v.cellBuffer.get(), kCellBufferCells)
+                               : std::span<CellColour>();
   return nullptr;
 }
 

@@ -26,7 +26,7 @@ inline constexpr std::size_t kStreamBufferSize = 20000;
 inline constexpr int kFillPoolNodes = 16000;
 // Cells of a cell array kept at once; larger arrays keep every k-th column
 // and row.
-inline constexpr std::size_t kCellBufferBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kCellBufferCells = std::size_t{1} << 20;
 
 // The flags the keys between files set.
 struct RunFlags {
@@ -71,7 +71,7 @@ struct Viewer {
   std::unique_ptr<std::int16_t[]> pointBuffer;  // kPointBufferValues values
   StrokedFontTable strokedFonts;
   FillNodePool fillPool;
-  std::unique_ptr<std::uint8_t[]> cellBuffer;  // kCellBufferBytes cell colours
+  std::unique_ptr<CellColour[]> cellBuffer;  // kCellBufferCells cell colours
 
   FileStream stream;
   ClearTextSource clearText;  // makes the element stream of a clear-text file

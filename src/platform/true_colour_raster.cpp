@@ -23,7 +23,8 @@ constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 constexpr std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
 // The first pixel whose centre is at or after position p (subpixels).
-constexpr std::int64_t firstCentreFrom(std::int64_t p) { return ceilDiv(p - kHalfSub, kSub); }
+constexpr std::int64_t firstCentreFrom(std::int64_t p) { return -((kHalfSub - p) >> 8); }
+static_assert(kSub == 256);
 
 }  // namespace
 
@@ -376,55 +377,15 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
   const auto flushGroup = [&]() {
     if (groupTop >= 0) writeGroup(groupTop, groupLeft, groupRight, value);
   };
-  for (std::int64_t y = firstRow; y <= lastRow; ++y) {
-    std::int64_t left = 0;
-    std::int64_t right = 0;
-    int found = 0;
-    if (allEdges) {
-      for (int i = 0; i < edges; ++i) {
-        Walk& w = walks[i];
-        if (y < w.first || y > w.last) continue;
-        const std::int64_t x = w.x;
-        w.x += w.stepX;
-        w.rest += w.stepRest;
-        if (w.rest >= w.height) {
-          w.rest -= w.height;
-          ++w.x;
-        }
-        if (found == 0) {
-          left = right = x;
-        } else {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-        ++found;
-      }
-    } else {
-      const std::int64_t sample = y * kSub + kHalfSub;
-      for (int i = 0; i < n; ++i) {
-        Point e0 = points[i];
-        Point e1 = points[(i + 1) % n];
-        if (e0.y == e1.y) continue;
-        if (e0.y > e1.y) std::swap(e0, e1);
-        if (sample < e0.y || sample >= e1.y) continue;
-        const std::int64_t x = e0.x + floorDiv((e1.x - e0.x) * (sample - e0.y), e1.y - e0.y);
-        if (found == 0) {
-          left = right = x;
-        } else {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-        ++found;
-      }
-    }
-    if (found < 2) continue;
+  // One row's span between the crossings left and right (subpixels).
+  const auto emit = [&](std::int64_t y, std::int64_t left, std::int64_t right) {
     const std::int64_t xl = std::max(firstCentreFrom(left), c.left);
     const std::int64_t xr = std::min(firstCentreFrom(right) - 1, c.right);
-    if (xl > xr) continue;
+    if (xl > xr) return;
     const int row = static_cast<int>(y - bandTop_);
     if (f == 1) {
       writeRun(row, static_cast<int>(xl), static_cast<int>(xr), value);
-      continue;
+      return;
     }
     const int rowTop = row - part(row);
     if (rowTop != groupTop) {
@@ -437,6 +398,85 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
     }
     groupLeft[row - rowTop] = static_cast<int>(xl);
     groupRight[row - rowTop] = static_cast<int>(xr);
+  };
+  const auto advance = [](Walk& w) {
+    const std::int64_t x = w.x;
+    w.x += w.stepX;
+    w.rest += w.stepRest;
+    if (w.rest >= w.height) {
+      w.rest -= w.height;
+      ++w.x;
+    }
+    return x;
+  };
+  if (allEdges) {
+    // Bands of rows between the edges' ends: the same edges cross every
+    // row of a band (two for most polygons).
+    std::int64_t y = firstRow;
+    while (y <= lastRow) {
+      int active[kMostEdges];
+      int count = 0;
+      std::int64_t bandEnd = lastRow;
+      for (int i = 0; i < edges; ++i) {
+        const Walk& w = walks[i];
+        if (w.first <= y && y <= w.last) {
+          active[count++] = i;
+          bandEnd = std::min(bandEnd, w.last);
+        } else if (w.first > y) {
+          bandEnd = std::min(bandEnd, w.first - 1);
+        }
+      }
+      if (count < 2) {
+        for (int i = 0; i < count; ++i) {
+          for (std::int64_t r = y; r <= bandEnd; ++r) advance(walks[active[i]]);
+        }
+      } else if (count == 2) {
+        Walk& a = walks[active[0]];
+        Walk& b = walks[active[1]];
+        for (std::int64_t r = y; r <= bandEnd; ++r) {
+          const std::int64_t xa = advance(a);
+          const std::int64_t xb = advance(b);
+          emit(r, std::min(xa, xb), std::max(xa, xb));
+        }
+      } else {
+        for (std::int64_t r = y; r <= bandEnd; ++r) {
+          std::int64_t left = advance(walks[active[0]]);
+          std::int64_t right = left;
+          for (int i = 1; i < count; ++i) {
+            const std::int64_t x = advance(walks[active[i]]);
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+          emit(r, left, right);
+        }
+      }
+      y = bandEnd + 1;
+    }
+    flushGroup();
+    return;
+  }
+  for (std::int64_t y = firstRow; y <= lastRow; ++y) {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+    int found = 0;
+    const std::int64_t sample = y * kSub + kHalfSub;
+    for (int i = 0; i < n; ++i) {
+      Point e0 = points[i];
+      Point e1 = points[(i + 1) % n];
+      if (e0.y == e1.y) continue;
+      if (e0.y > e1.y) std::swap(e0, e1);
+      if (sample < e0.y || sample >= e1.y) continue;
+      const std::int64_t x = e0.x + floorDiv((e1.x - e0.x) * (sample - e0.y), e1.y - e0.y);
+      if (found == 0) {
+        left = right = x;
+      } else {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      ++found;
+    }
+    if (found < 2) continue;
+    emit(y, left, right);
   }
   flushGroup();
 }

@@ -77,7 +77,7 @@ int keptRows(const CellGrid& grid) {
 }
 
 void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
-                   const CellGrid& grid, std::span<const std::uint8_t> colours, ScreenRect clip) {
+                   const CellGrid& grid, std::span<const CellColour> colours, ScreenRect clip) {
   if (grid.columns <= 0 || grid.rows <= 0 || grid.columnStep <= 0 || grid.rowStep <= 0) return;
   if (grid.columns > kCellGridMax || grid.rows > kCellGridMax || grid.columnStep > kCellGridMax ||
       grid.rowStep > kCellGridMax) {
@@ -131,17 +131,17 @@ void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
                     columnDenominator);
     AxisWalk row((vStep * span.first + vBase) * grid.rows, vStep * grid.rows, rowDenominator);
     std::int64_t runStart = span.first;
-    int runColour = kNoCellColour;
+    CellColour runColour = kNoCellColour;
     const int screenY = static_cast<int>(y);
     for (std::int64_t x = span.first; x <= span.last; ++x) {
       // The walk stays inside the grid; the clamp only guards the lookup.
       const std::int64_t i = std::clamp<std::int64_t>(column.index, 0, columnsKept - 1);
       const std::int64_t j = std::clamp<std::int64_t>(row.index, 0, rowsKept - 1);
-      const int colour = colours[static_cast<std::size_t>(j * columnsKept + i)];
+      const CellColour colour = colours[static_cast<std::size_t>(j * columnsKept + i)];
       if (colour != runColour) {
         if (runColour != kNoCellColour && x > runStart) {
-          device.fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(x - 1), runColour,
-                          0xFF);
+          device.fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(x - 1),
+                          static_cast<int>(runColour), 0xFF);
         }
         runStart = x;
         runColour = colour;
@@ -150,8 +150,8 @@ void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
       row.next();
     }
     if (runColour != kNoCellColour) {
-      device.fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(span.last), runColour,
-                      0xFF);
+      device.fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(span.last),
+                      static_cast<int>(runColour), 0xFF);
     }
   }
 }

@@ -28,8 +28,11 @@
 
 namespace zant {
 
+// A cell's colour: a device colour 0-15, or on a true-colour screen a
+// colour with its own red, green and blue (see DeviceColour).
+using CellColour = std::uint32_t;
 // A cell colour that draws nothing: the cell's pixels keep what was there.
-inline constexpr std::uint8_t kNoCellColour = 0xFF;
+inline constexpr CellColour kNoCellColour = 0xFFFFFFFFu;
 
 // The largest column or row count (and step) drawCellArray takes; larger
 // grids draw nothing.
@@ -52,11 +55,11 @@ int keptColumns(const CellGrid& grid);
 int keptRows(const CellGrid& grid);
 
 // Draws the array clipped to `clip` (inclusive, absolute screen pixels).
-// colours: one byte per kept cell, device colour 0-15 (or a cell colour
-// 16-254 of a true-colour screen), or kNoCellColour (draws nothing). Nothing is drawn when the corners are
-// collinear, the grid is empty or beyond kCellGridMax, or colours holds fewer
-// bytes than the kept cells.
+// colours: one per kept cell, a device colour 0-15 (or a true colour on a
+// true-colour screen), or kNoCellColour (draws nothing). Nothing is drawn
+// when the corners are collinear, the grid is empty or beyond kCellGridMax,
+// or colours holds fewer than the kept cells.
 void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
-                   const CellGrid& grid, std::span<const std::uint8_t> colours, ScreenRect clip);
+                   const CellGrid& grid, std::span<const CellColour> colours, ScreenRect clip);
 
 }  // namespace zant
