@@ -89,6 +89,40 @@ TEST_F(ThumbnailRun, TheFirstPictureAtTheSizeAskedFor) {
   }
 }
 
+TEST_F(ThumbnailRun, TrueColourAndSmoothDrawAtTheThumbnailsOwnSize) {
+  // A rectangle of a colour no device colour has, with a diagonal edge.
+  Metafile m;
+  m.beginMetafile("T").beginPicture("P").vdcExtent(0, 0, 639, 479).beginPictureBody();
+  m.colourTable(2, {cgmw::Rgb{40, 30, 200}});
+  m.interiorStyle(1).fillColour(2).polygon({{100, 100}, {500, 100}, {500, 380}, {200, 380}});
+  const std::string input = dir_.write("t.cgm", m.endPicture().endMetafile().bytes());
+  const auto at = [](const testing::Picture& p, int x, int y) {
+    const std::uint8_t* c = p.at(x, y);
+    return (std::uint32_t{c[0]} << 16) | (std::uint32_t{c[1]} << 8) | c[2];
+  };
+  const std::string sharp = dir_.file("sharp.png");
+  const std::string smooth = dir_.file("smooth.png");
+  ASSERT_EQ(run({"--colour", "true", "-s", "320", input, sharp}), 0) << err_;
+  ASSERT_EQ(run({"--colour", "true", "--smooth", "--background", "white", "-s", "320", input, smooth}), 0) << err_;
+  const testing::Picture a = testing::readPicture(sharp);
+  const testing::Picture b = testing::readPicture(smooth);
+  ASSERT_TRUE(a.ok && b.ok);
+  EXPECT_EQ(a.width, 320);
+  EXPECT_EQ(a.height, 240);
+  EXPECT_EQ(at(a, 160, 120), 0x281EC8u);  // the colour as the file gives it
+  EXPECT_EQ(at(b, 160, 120), 0x281EC8u);
+  EXPECT_EQ(at(b, 10, 10), 0xFFFFFFu);    // the background forced white
+  // Along the slanted left edge, smooth shows colours between the two.
+  int between = 0;
+  for (int y = 60; y < 180; ++y) {
+    for (int x = 40; x < 110; ++x) {
+      const std::uint32_t c = at(b, x, y);
+      if (c != 0xFFFFFFu && c != 0x281EC8u) ++between;
+    }
+  }
+  EXPECT_GT(between, 60);
+}
+
 TEST_F(ThumbnailRun, FailuresAndMistakes) {
   const std::string text = dir_.writeText("notes.cgm", "hello\n");
   const std::string empty =
@@ -104,6 +138,8 @@ TEST_F(ThumbnailRun, FailuresAndMistakes) {
       {{"-s", "0", empty, dir_.file("d.png")}, 2},
       {{"-s", "x", empty, dir_.file("d.png")}, 2},
       {{empty, dir_.file("d.png")}, 2},
+      {{"--colour", "24", "-s", "128", empty, dir_.file("d.png")}, 2},
+      {{"--background", "transparent", "-s", "128", empty, dir_.file("d.png")}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

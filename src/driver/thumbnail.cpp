@@ -23,8 +23,9 @@ class FirstPicture final : public PictureSink {
     (void)complete;
     if (taken_) return;
     taken_ = true;
-    picture_.width = screen.width();
-    picture_.height = screen.height();
+    const TrueColourRaster* modern = screen.modernScreen();
+    picture_.width = modern != nullptr ? modern->screen().width : screen.width();
+    picture_.height = modern != nullptr ? modern->screen().height : screen.height();
     picture_.rgb = screen.renderRgb();
   }
   void cutShort() override {}
@@ -48,7 +49,9 @@ bool parseSize(const std::string& text, int* size) {
   return true;
 }
 
-constexpr const char* kUsage = "usage: zant-thumbnail -s SIZE INPUT OUTPUT\n";
+constexpr const char* kUsage =
+    "usage: zant-thumbnail [--colour true|16] [--smooth] [--background white|black]\n"
+    "                      -s SIZE INPUT OUTPUT\n";
 
 }  // namespace
 
@@ -90,15 +93,38 @@ RgbPicture scaleToFit(const RgbPicture& source, int size) {
 int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& host, std::FILE* err) {
   int size = 0;
   std::vector<std::string> files;
+  ModernScreen modern;
+  int forcedBackground = -1;
+  const auto usageError = [&](const char* what) {
+    std::fprintf(err, "zant-thumbnail: %s\n%s", what, kUsage);
+    return 2;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-s" && i + 1 < args.size()) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "-s" && hasValue) {
       if (!parseSize(args[++i], &size)) {
         std::fprintf(err, "zant-thumbnail: SIZE must be a whole number from 1 to %d\n%s",
                      kMaxThumbnailSize, kUsage);
         return 2;
       }
+    } else if ((arg == "--colour" || arg == "--color") && hasValue) {
+      const std::string& value = args[++i];
+      if (value != "true" && value != "16") return usageError("--colour must be true or 16");
+      modern.trueColour = value == "true";
+    } else if (arg == "--smooth") {
+      modern.smooth = true;
+    } else if (arg == "--background" && hasValue) {
+      const std::string& value = args[++i];
+      if (value == "white") {
+        forcedBackground = kBackgroundWhite;
+      } else if (value == "black") {
+        forcedBackground = 0;
+      } else {
+        return usageError("--background must be white or black");
+      }
     } else {
-      files.push_back(args[i]);
+      files.push_back(arg);
     }
   }
   if (size == 0 || files.size() != 2) {
@@ -109,12 +135,23 @@ int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& ho
   const std::string& output = files[1];
   FirstPicture first;
   HeadlessOptions options;
+  if (modern.trueColour || modern.smooth) {
+    // Drawn on a screen of the thumbnail's own size (4:3, as scaleToFit
+    // makes it), so that it is sharp or smooth rather than a 640-wide
+    // screen shrunk. Held whole: at 2048 wide and smooth the frame could
+    // take some 200 MB at most.
+    const RgbPicture shape = scaleToFit(RgbPicture{4, 3, std::vector<std::uint8_t>(36)}, size);
+    modern.width = shape.width;
+    modern.height = shape.height;
+    options.modern = modern;
+    options.frameBudget = std::size_t{256} << 20;
+  }
   options.sink = &first;
   options.keys = {ScriptedKey{kKeyEscape, -1}};  // the run ends at the first picture
   HeadlessDevice device(options);
   StringConsole console;
   Viewer viewer(device, console);
-  const FileRun run = runViewerOnFile(viewer, host, {}, input);
+  const FileRun run = runViewerOnFile(viewer, host, {}, input, forcedBackground);
   if (run == FileRun::kStartFailed || !first.taken()) {
     std::string why = console.errorText();
     while (!why.empty() && (why.front() == '\n' || why.front() == ' ')) why.erase(0, 1);
