@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace zant {
 namespace {
@@ -233,26 +235,33 @@ int writeJob(const std::string& path, PngJob job) {
 }
 
 // The palette of an RGB picture in order of first appearance, and each
-// pixel's index into it; false when it has more than 256 colours.
+// pixel's index into it; false when it has more than 256 colours. The
+// colours met are found again through a small hash table.
 bool buildPalette(const std::uint8_t* rgb, std::size_t pixels, std::vector<PngColour>& palette,
                   std::vector<std::uint8_t>& indices) {
   palette.clear();
   indices.resize(pixels);
-  std::uint32_t lastColour = 0xFFFFFFFFu;
+  constexpr std::size_t kSlots = 1024;  // a power of two, well above 256
+  constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::uint32_t keys[kSlots];
+  std::uint8_t values[kSlots];
+  std::fill(std::begin(keys), std::end(keys), kEmpty);
+  std::uint32_t lastColour = kEmpty;
   std::uint8_t lastIndex = 0;
   for (std::size_t i = 0; i < pixels; ++i) {
     const std::uint8_t* p = rgb + 3 * i;
     const std::uint32_t colour = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     if (colour != lastColour) {
-      const PngColour c{p[0], p[1], p[2]};
-      std::size_t k = 0;
-      while (k < palette.size() && !(palette[k] == c)) ++k;
-      if (k == palette.size()) {
+      std::size_t slot = (colour * 2654435761u) >> 22;
+      while (keys[slot] != kEmpty && keys[slot] != colour) slot = (slot + 1) & (kSlots - 1);
+      if (keys[slot] == kEmpty) {
         if (palette.size() == 256) return false;
-        palette.push_back(c);
+        keys[slot] = colour;
+        values[slot] = static_cast<std::uint8_t>(palette.size());
+        palette.push_back(PngColour{p[0], p[1], p[2]});
       }
       lastColour = colour;
-      lastIndex = static_cast<std::uint8_t>(k);
+      lastIndex = values[slot];
     }
     indices[i] = lastIndex;
   }
@@ -290,6 +299,42 @@ int writePng(const std::string& path, const std::uint8_t* rgb, int width, int he
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
                  const PngRowFunction& row) {
   if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || !row) return kPngBadImage;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (!alpha && pixels <= kPngPaletteTryPixels) {
+    // A picture of up to 256 colours (most drawings, sharp or smooth) is
+    // written with a palette: a third of the bytes to compress, and far
+    // faster. The rows are gathered first to count them.
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+      row(y, rgba.data());
+      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+      for (int x = 0; x < width; ++x) {
+        out[3 * x] = rgba[4 * static_cast<std::size_t>(x)];
+        out[3 * x + 1] = rgba[4 * static_cast<std::size_t>(x) + 1];
+        out[3 * x + 2] = rgba[4 * static_cast<std::size_t>(x) + 2];
+      }
+    }
+    std::vector<PngColour> palette;
+    std::vector<std::uint8_t> indices;
+    if (buildPalette(rgb.data(), pixels, palette, indices)) {
+      return writeIndexedPng(path, indices.data(), width, height, palette, 1);
+    }
+    indices = {};
+    const PngRowFunction fromBuffer = [&rgb, width](int y, std::uint8_t* out) {
+      const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+      for (int x = 0; x < width; ++x) {
+        out[4 * x] = in[3 * x];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x + 2];
+        out[4 * x + 3] = 255;
+      }
+    };
+    PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
+    job.rows = &fromBuffer;
+    job.alpha = false;
+    return writeJob(path, job);
+  }
   PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
   job.rows = &row;
   job.alpha = alpha;

@@ -5,6 +5,7 @@
 // would be to filter and compress.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,10 +46,14 @@ int writeIndexedPng(const std::string& path, const std::uint8_t* indices, int wi
 // Fills one row (`y`, top first) of width pixels as 8-bit red, green, blue
 // and alpha.
 using PngRowFunction = std::function<void(int y, std::uint8_t* rgba)>;
+// Opaque pictures of up to this many pixels are gathered whole to see
+// whether a palette holds them (larger ones are written row by row).
+inline constexpr std::size_t kPngPaletteTryPixels = std::size_t{4096} * 4096;
 
 // Writes a true-colour picture row by row, as `row` gives the rows: RGBA
-// when alpha, else RGB (the alpha bytes dropped). Only one row is held at a
-// time.
+// when alpha, else RGB (the alpha bytes dropped), or with a palette when an
+// opaque picture of up to kPngPaletteTryPixels has at most 256 colours.
+// Larger pictures hold only one row at a time.
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
                  const PngRowFunction& row);
 
