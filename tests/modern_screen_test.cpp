@@ -235,26 +235,37 @@ TEST(ModernScreen, SmoothEdgesHaveIntermediateColoursAndFillsNone) {
 TEST(ModernScreen, ASmoothFrameKeepsSamplesOnlyWhereEdgesCross) {
   // A rectangle whose sides fall inside picture pixels: only the pixels on
   // its outline hold samples; inside it and outside they are one value.
-  TrueColourRaster raster(ModernScreen{400, 300, true, true, false});
-  ASSERT_EQ(raster.factor(), 4);
-  raster.setBand(0, raster.height());
-  const TrueColourRaster::Clip all{0, 0, raster.width() - 1, raster.height() - 1};
-  const std::uint32_t blue = static_cast<std::uint32_t>(trueColour(0, 0, 255));
-  for (int y = 4 * 50 + 1; y <= 4 * 250 + 2; ++y) raster.fillRow(y, 4 * 40 + 3, 4 * 300 + 1, blue, all);
-  const std::size_t outline = 2 * (261 + 201);
-  EXPECT_GT(raster.blocksInUse(), 0u);
-  EXPECT_LE(raster.blocksInUse(), outline);
-  EXPECT_EQ(raster.at(4 * 100, 4 * 100), blue);
-  EXPECT_EQ(raster.at(4 * 40 + 2, 4 * 100), kClearedPixel);
-  EXPECT_EQ(raster.at(4 * 40 + 3, 4 * 100), blue);
-  // Covered whole once more, the outline's pixels go back to one value.
-  for (int y = 4 * 50; y < 4 * 251; ++y) raster.fillRow(y, 4 * 40, 4 * 301 - 1, blue, all);
-  EXPECT_EQ(raster.blocksInUse(), 0u);
-  ShownColours shown;
-  std::vector<std::uint8_t> rgba(400 * 4);
-  raster.writeRows(150, 1, shown, rgba.data());
-  EXPECT_EQ(rgba[4 * 40 + 2], 255);
-  EXPECT_EQ(rgba[4 * 39 + 2], 0);
+  // Smoothed 4 x 4, and 3 x 3 on a screen too wide for 4.
+  for (const int width : {400, 9000}) {
+    TrueColourRaster raster(ModernScreen{width, 300, true, true, false});
+    const int f = raster.factor();
+    ASSERT_EQ(f, width == 400 ? 4 : 3);
+    raster.setBand(0, raster.height());
+    const TrueColourRaster::Clip all{0, 0, raster.width() - 1, raster.height() - 1};
+    const std::uint32_t blue = static_cast<std::uint32_t>(trueColour(0, 0, 255));
+    for (int y = f * 50 + 1; y <= f * 250 + 1; ++y) raster.fillRow(y, f * 40 + 2, f * 300 + 1, blue, all);
+    const std::size_t outline = 2 * (261 + 201);
+    EXPECT_GT(raster.blocksInUse(), 0u) << f;
+    EXPECT_LE(raster.blocksInUse(), outline) << f;
+    EXPECT_EQ(raster.at(f * 100, f * 100), blue);
+    EXPECT_EQ(raster.at(f * 40 + 1, f * 100), kClearedPixel);
+    EXPECT_EQ(raster.at(f * 40 + 2, f * 100), blue);
+    EXPECT_EQ(raster.at(f * 300 + 1, f * 250 + 1), blue);
+    EXPECT_EQ(raster.at(f * 300 + 2, f * 250 + 1), kClearedPixel);
+    EXPECT_EQ(raster.at(f * 100, f * 250 + 2), kClearedPixel);
+    ShownColours shown;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
+    // The left column is partly blue: blue between none and all.
+    raster.writeRows(150, 1, shown, rgba.data());
+    EXPECT_GT(rgba[4 * 40 + 2], 0) << f;
+    EXPECT_LT(rgba[4 * 40 + 2], 255) << f;
+    // Covered whole once more, the outline's pixels go back to one value.
+    for (int y = f * 50; y < f * 251; ++y) raster.fillRow(y, f * 40, f * 301 - 1, blue, all);
+    EXPECT_EQ(raster.blocksInUse(), 0u) << f;
+    raster.writeRows(150, 1, shown, rgba.data());
+    EXPECT_EQ(rgba[4 * 40 + 2], 255);
+    EXPECT_EQ(rgba[4 * 39 + 2], 0);
+  }
 }
 
 TEST(ModernScreen, ProtectionRegionsLimitASmoothPicture) {
@@ -374,6 +385,7 @@ TEST(ModernScreen, APictureDrawnInBandsIsThePictureDrawnWhole) {
   const std::vector<std::vector<std::string>> cases = {
       {"--size", "300x900", "--colour", "true"},
       {"--size", "200x600", "--colour", "true", "--smooth"},
+      {"--size", "9000x60", "--colour", "true", "--smooth"},  // smoothed 3 x 3
       {"--size", "300x900"},
       {"--size", "300x900", "--colour", "true", "--keys", "KP+,Up"},
   };
