@@ -222,46 +222,64 @@ void TrueColourRaster::flushPending() const {
 // the spans touch gets its samples, all rows at once.
 void TrueColourRaster::writeGroup(int top, const int* left, const int* right,
                                   std::uint32_t value) const {
-  const int f = factor_;
+  switch (factor_) {
+    case 2: writeGroupOf<2>(top, left, right, value); break;
+    case 3: writeGroupOf<3>(top, left, right, value); break;
+    case 4: writeGroupOf<4>(top, left, right, value); break;
+    default:
+      for (int k = 0; k < factor_; ++k) {
+        if (left[k] <= right[k]) writeRun(top + k, left[k], right[k], value);
+      }
+      break;
+  }
+}
+
+template <int F>
+void TrueColourRaster::writeGroupOf(int top, const int* left, const int* right,
+                                    std::uint32_t value) const {
   dirty_ = true;
-  int lo = left[0];
-  int hi = right[0];
+  int lo = 0;
+  int hi = 0x7FFFFFFF;
   int from = 0x7FFFFFFF;
   int to = -1;
-  for (int k = 0; k < f; ++k) {
-    lo = std::max(lo, left[k]);
-    hi = std::min(hi, right[k]);
-    if (left[k] <= right[k]) {
-      from = std::min(from, left[k]);
-      to = std::max(to, right[k]);
-    }
-  }
-  if (from > to) return;
-  int firstWhole = lo <= hi ? whole(lo + f - 1) : 1;
-  int lastWhole = lo <= hi ? whole(hi + 1) - 1 : 0;
-  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(whole(top)) * static_cast<std::size_t>(pixelWidth_);
-  const int last = whole(to);
-  for (int px = whole(from); px <= last; ++px) {
-    if (px == firstWhole && firstWhole <= lastWhole) {
-      for (; px <= lastWhole; ++px) {
-        releaseBlock(&row[px]);
-        row[px] = value;
-      }
-      --px;
+  bool everyRow = true;
+  for (int k = 0; k < F; ++k) {
+    if (left[k] > right[k]) {
+      everyRow = false;
       continue;
     }
+    lo = std::max(lo, left[k]);
+    hi = std::min(hi, right[k]);
+    from = std::min(from, left[k]);
+    to = std::max(to, right[k]);
+  }
+  if (from > to) return;
+  int firstWhole = 1;
+  int lastWhole = 0;
+  if (everyRow && lo <= hi) {
+    firstWhole = (lo + F - 1) / F;
+    lastWhole = (hi + 1) / F - 1;
+  }
+  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(top / F) * static_cast<std::size_t>(pixelWidth_);
+  const int last = to / F;
+  for (int px = from / F; px <= last; ++px) {
     std::uint32_t& p = row[px];
+    if (px >= firstWhole && px <= lastWhole) {
+      releaseBlock(&p);
+      p = value;
+      continue;
+    }
     if (p == value) continue;
     if ((p & kBlock) == 0) p = kBlock | newBlock(p);
-    std::uint32_t* block = samples_.data() + std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_);
-    const int x0 = px * f;
-    for (int k = 0; k < f; ++k) {
-      const int a = std::max(left[k], x0) - x0;
-      const int b = std::min(right[k], x0 + f - 1) - x0;
-      if (a <= b) std::fill(block + k * f + a, block + k * f + b + 1, value);
+    std::uint32_t* block = samples_.data() + std::size_t{p & ~kBlock} * std::size_t{F * F};
+    const int x0 = px * F;
+    for (int k = 0; k < F; ++k) {
+      const int a = std::max(left[k] - x0, 0);
+      const int b = std::min(right[k] - x0, F - 1);
+      for (int i = a; i <= b; ++i) block[k * F + i] = value;
     }
     bool alike = true;
-    for (int i = 0; i < blockSize_ && alike; ++i) alike = block[i] == value;
+    for (int i = 0; i < F * F && alike; ++i) alike = block[i] == value;
     if (alike) {
       releaseBlock(&p);
       p = value;
@@ -429,6 +447,33 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
       if (count < 2) {
         for (int i = 0; i < count; ++i) {
           for (std::int64_t r = y; r <= bandEnd; ++r) advance(walks[active[i]]);
+        }
+      } else if (count == 2 && f > 1) {
+        // The common case, two edges and a smoothed frame: each row's span
+        // goes straight into its pixel row's group.
+        Walk& a = walks[active[0]];
+        Walk& b = walks[active[1]];
+        int row = static_cast<int>(y - bandTop_);
+        int sub = part(row);
+        for (std::int64_t r = y; r <= bandEnd; ++r, ++row) {
+          const std::int64_t xa = advance(a);
+          const std::int64_t xb = advance(b);
+          const std::int64_t xl = std::max(firstCentreFrom(std::min(xa, xb)), c.left);
+          const std::int64_t xr = std::min(firstCentreFrom(std::max(xa, xb)) - 1, c.right);
+          const int rowTop = row - sub;
+          if (xl <= xr) {
+            if (rowTop != groupTop) {
+              flushGroup();
+              groupTop = rowTop;
+              for (int k = 0; k < f; ++k) {
+                groupLeft[k] = 1;
+                groupRight[k] = 0;
+              }
+            }
+            groupLeft[sub] = static_cast<int>(xl);
+            groupRight[sub] = static_cast<int>(xr);
+          }
+          if (++sub == f) sub = 0;
         }
       } else if (count == 2) {
         Walk& a = walks[active[0]];

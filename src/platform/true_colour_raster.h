@@ -176,6 +176,8 @@ class TrueColourRaster {
   // The spans of the factor's rows from `top` (the first row of a picture
   // pixel row; left > right where a row has none), all of one value.
   void writeGroup(int top, const int* left, const int* right, std::uint32_t value) const;
+  template <int F>
+  void writeGroupOf(int top, const int* left, const int* right, std::uint32_t value) const;
   // The picture pixel of a drawing coordinate, and the place in it.
   int whole(int v) const { return shift_ >= 0 ? v >> shift_ : v / factor_; }
   int part(int v) const { return shift_ >= 0 ? v & (factor_ - 1) : v % factor_; }
