@@ -7,12 +7,18 @@ namespace {
 
 __extension__ using Wide = __int128;
 
+// A direction. The sides of a cone have components below 2^39 (a
+// coordinate difference below 2^17 times 2R x 16 below 2^22), a point's
+// offset below 2^17.
 struct Vec {
-  Wide x;
-  Wide y;
+  std::int64_t x;
+  std::int64_t y;
 };
 
-Wide cross(const Vec& a, const Vec& b) { return a.x * b.y - a.y * b.x; }
+// Of two cone sides: up to 2^79, in 128 bits.
+Wide cross(const Vec& a, const Vec& b) { return Wide{a.x} * b.y - Wide{a.y} * b.x; }
+// Of a cone side and a point's offset: below 2^57, in 64 bits.
+std::int64_t crossOffset(const Vec& side, const Vec& d) { return side.x * d.y - side.y * d.x; }
 
 }  // namespace
 
@@ -38,7 +44,7 @@ int thinChain(const std::int16_t* points, int n, int tolerance, std::vector<std:
   std::int64_t ay = points[1];
   push(ax, ay);
   if (n == 1) return 1;
-  const Wide t2 = Wide{2} * std::max(tolerance, 0);  // 2t in 1/16 pixels
+  const std::int64_t t2 = std::int64_t{2} * std::clamp(tolerance, 0, 1 << 16);  // 2t in 1/16 pixels
   std::int64_t px = ax;  // the run's last point
   std::int64_t py = ay;
   std::int64_t lastDistance = 0;
@@ -56,14 +62,14 @@ int thinChain(const std::int16_t* points, int n, int tolerance, std::vector<std:
       const std::int64_t distance = dx * dx + dy * dy;
       const Vec d{dx, dy};
       bool fits = distance > 0 && distance >= lastDistance && !coneEmpty;
-      if (fits && coneOpen) fits = cross(lo, d) >= 0 && cross(d, hi) >= 0;
+      if (fits && coneOpen) fits = crossOffset(lo, d) >= 0 && crossOffset(hi, d) <= 0;
       if (fits) {
         // The cone of q narrows the run for the points after it.
         const std::int64_t ux = dx < 0 ? -dx : dx;
         const std::int64_t uy = dy < 0 ? -dy : dy;
-        const Wide reach = Wide{2} * std::max(ux, uy) + std::min(ux, uy);  // 2R
-        const Vec qlo{d.x * reach * 16 + d.y * t2, d.y * reach * 16 - d.x * t2};
-        const Vec qhi{d.x * reach * 16 - d.y * t2, d.y * reach * 16 + d.x * t2};
+        const std::int64_t reach = (2 * std::max(ux, uy) + std::min(ux, uy)) * 16;  // 2R, 1/16 pixels
+        const Vec qlo{d.x * reach + d.y * t2, d.y * reach - d.x * t2};
+        const Vec qhi{d.x * reach - d.y * t2, d.y * reach + d.x * t2};
         if (!coneOpen) {
           lo = qlo;
           hi = qhi;
