@@ -169,6 +169,37 @@ std::set<std::uint32_t> coloursOf(const Picture& p) {
   return seen;
 }
 
+TEST(ModernScreen, APolygonSetsEdgesJoinWhereItsSubpolygonStarts) {
+  // The visible edges D-A, A-B and B-C of a square whose edge C-D is
+  // invisible and whose first point is A: drawn as one chain from D, as
+  // the polyline D A B C draws them (a mitre at A, not two butt ends).
+  const auto picture = [](bool asSet) {
+    Metafile m;
+    m.beginMetafile("T");
+    m.beginPicture("P").vdcExtent(0, 0, 639, 479).lineWidthSpecificationMode(0)
+        .edgeWidthSpecificationMode(0);
+    m.beginPictureBody();
+    if (asSet) {
+      m.edgeVisibility(1).edgeWidthVdc(24).edgeColour(1).interiorStyle(4);
+      m.polygonSet({{100, 100, 1}, {400, 100, 1}, {400, 400, 0}, {100, 400, 3}});
+    } else {
+      m.lineWidthVdc(24).lineColour(1).polyline({{100, 400}, {100, 100}, {400, 100}, {400, 400}});
+    }
+    m.endPicture().endMetafile();
+    return m.bytes();
+  };
+  const Picture set = exportWith(picture(true), {"--size", "1280x960", "--colour", "true"});
+  const Picture line = exportWith(picture(false), {"--size", "1280x960", "--colour", "true"});
+  ASSERT_TRUE(set.ok && line.ok);
+  int differ = 0;
+  for (int y = 0; y < set.height; ++y) {
+    for (int x = 0; x < set.width; ++x) differ += rgbAt(set, x, y) != rgbAt(line, x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 0);
+  // The mitre's outer corner at A (VDC 88, 88: pixels 176, 958 - 176).
+  EXPECT_EQ(rgbAt(set, 180, 959 - 180), 0xFFFFFFu);
+}
+
 TEST(ModernScreen, TrueColourShowsEveryColourOfTheTable) {
   const auto bytes = ninetySixColours();
   const Picture shared = exportWith(bytes, {});

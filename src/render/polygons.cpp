@@ -24,6 +24,50 @@ void setOutlineStyle(const ShapeContext& shape) {
   }
 }
 
+// A polygon set's visible edges on a screen that draws wide lines with
+// joins: each subpolygon is gone round from the vertex after an invisible
+// edge, so that its visible edges make as few chains as they can and every
+// corner between two visible edges is joined (also where the subpolygon
+// starts). The last subpolygon without a closing flag is not closed.
+void drawSetOutlineInChains(Device& device, int n, const std::int16_t* triples) {
+  const auto flagOf = [triples](int i) { return triples[3 * i + 2]; };
+  const auto isClose = [](std::int16_t flag) { return flag == 2 || flag == 3; };
+  int first = 0;
+  while (first < n) {
+    int last = first;
+    while (last < n - 1 && !isClose(flagOf(last))) ++last;
+    const bool closed = isClose(flagOf(last));
+    const int count = last - first + 1;
+    // Edge j runs from vertex first + j to the next one round the subpolygon.
+    const auto visible = [&](int j) {
+      if (j == count - 1 && !closed) return false;
+      return (flagOf(first + j) & 1) != 0;
+    };
+    const auto point = [&](int j) { return triples + 3 * (first + j % count); };
+    int start = 0;
+    for (int j = 0; j < count; ++j) {
+      if (!visible(j)) {
+        start = (j + 1) % count;
+        break;
+      }
+    }
+    bool drawing = false;
+    for (int t = 0; t < count; ++t) {
+      const int j = (start + t) % count;
+      if (!visible(j)) {
+        drawing = false;
+        continue;
+      }
+      if (!drawing) {
+        device.moveto(point(j)[0], point(j)[1]);
+        drawing = true;
+      }
+      device.lineto(point(j + 1)[0], point(j + 1)[1]);
+    }
+    first = last + 1;
+  }
+}
+
 }  // namespace
 
 void drawPolygon(const ShapeContext& shape, int n, std::int16_t* points) {
@@ -117,6 +161,10 @@ void drawPolygonSet(const ShapeContext& shape, int n, std::int16_t* triples) {
   if (!edges && interior != kInteriorHollow) return;
   setOutlineStyle(shape);
   Device& device = shape.device;
+  if (shape.mapping.screen.mappedWidths) {
+    drawSetOutlineInChains(device, n, triples);
+    return;
+  }
   device.moveto(triples[0], triples[1]);
   std::int16_t startX = triples[0];
   std::int16_t startY = triples[1];
