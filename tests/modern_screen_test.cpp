@@ -438,8 +438,20 @@ TEST(ExportArguments, ModernScreenOptions) {
     bool good;
     int width;
     int height;
+    int dpi = 0;
   };
   const Case cases[] = {
+      {{"--size", "a4"}, true, 3508, 2480, 300},
+      {{"--size", "A4", "--dpi", "150"}, true, 1754, 1240, 150},
+      {{"--dpi", "72", "--size", "letter"}, true, 792, 612, 72},
+      {{"--size", "legal", "--dpi=100"}, true, 1400, 850, 100},
+      {{"--size", "a3", "--dpi", "990"}, true, 16370, 11576, 990},
+      {{"--dpi", "96"}, true, 0, 0, 96},
+      {{"--size", "a3", "--dpi", "1000"}, false, 0, 0},
+      {{"--size", "b5"}, false, 0, 0},
+      {{"--dpi", "0"}, false, 0, 0},
+      {{"--dpi", "9601"}, false, 0, 0},
+      {{"--dpi", "3.5"}, false, 0, 0},
       {{"--size", "1920x1440"}, true, 1920, 1440},
       {{"--size=16384x1"}, true, 16384, 1},
       {{"--colour", "true"}, true, 640, 480},
@@ -460,10 +472,54 @@ TEST(ExportArguments, ModernScreenOptions) {
     const ExportCommand command = parseExportArguments(args, &options, &error);
     EXPECT_EQ(command == ExportCommand::kRun, c.good) << c.args[0] << " " << error;
     if (c.good) {
-      EXPECT_EQ(options.modern.width, c.width);
-      EXPECT_EQ(options.modern.height, c.height);
+      EXPECT_EQ(options.modern.width, c.width) << c.args[0];
+      EXPECT_EQ(options.modern.height, c.height) << c.args[0];
+      EXPECT_EQ(options.dpi, c.dpi) << c.args[0];
     }
   }
+}
+
+TEST(ModernScreen, TheResolutionIsWrittenIntoThePng) {
+  // pHYs: 300 dpi is 11811 pixels a metre, on both screens; none without --dpi.
+  const auto bytes = onePicture([](Metafile& m) { m.lineColour(1).polyline({{10, 10}, {600, 400}}); });
+  const auto resolution = [&](const std::vector<std::string>& extra) -> long {
+    testing::TempDir dir;
+    const std::string input = dir.write("t.cgm", bytes);
+    ExportOptions options;
+    std::string error;
+    std::vector<std::string> args = {"--out", dir.file("out")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(input);
+    EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
+    HostEnvironment host;
+    host.programPath = dir.file("bin/zant-export");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(runExport(options, host, out, err), 0);
+    std::fclose(out);
+    std::fclose(err);
+    const std::vector<std::uint8_t> png = testing::readFileBytes(dir.file("out/t-001.png"));
+    for (std::size_t i = 8; i + 12 <= png.size();) {
+      const std::size_t length = (std::size_t{png[i]} << 24) | (std::size_t{png[i + 1]} << 16) |
+                                 (std::size_t{png[i + 2]} << 8) | png[i + 3];
+      if (std::string(png.begin() + static_cast<long>(i) + 4, png.begin() + static_cast<long>(i) + 8) == "pHYs") {
+        const std::uint8_t* d = png.data() + i + 8;
+        const long x = (long{d[0]} << 24) | (long{d[1]} << 16) | (long{d[2]} << 8) | d[3];
+        const long y = (long{d[4]} << 24) | (long{d[5]} << 16) | (long{d[6]} << 8) | d[7];
+        EXPECT_EQ(x, y);
+        EXPECT_EQ(d[8], 1);  // per metre
+        return x;
+      }
+      i += length + 12;
+    }
+    return 0;
+  };
+  EXPECT_EQ(resolution({"--dpi", "300"}), 11811);
+  EXPECT_EQ(resolution({"--dpi", "300", "--colour", "true"}), 11811);
+  EXPECT_EQ(resolution({"--dpi", "300", "--colour", "true", "--background", "transparent"}), 11811);
+  EXPECT_EQ(resolution({"--size", "a5", "--dpi", "50", "--smooth"}), 1969);
+  EXPECT_EQ(resolution({}), 0);
+  EXPECT_EQ(resolution({"--colour", "true"}), 0);
 }
 
 TEST(ScreenMetrics, TheDefaultScreenKeepsItsFixedValues) {

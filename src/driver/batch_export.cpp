@@ -25,16 +25,43 @@
 namespace zant {
 namespace {
 
-bool parseScale(std::string_view text, int* scale) {
-  if (text.empty() || text.size() > 3) return false;
+// A whole number from 1 to `most`, of at most `digits` digits.
+bool parseWholeNumber(std::string_view text, int most, std::size_t digits, int* result) {
+  if (text.empty() || text.size() > digits) return false;
   int value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > kPngMaxScale) return false;
-  *scale = value;
+  if (value < 1 || value > most) return false;
+  *result = value;
   return true;
+}
+
+bool parseScale(std::string_view text, int* scale) { return parseWholeNumber(text, kPngMaxScale, 3, scale); }
+
+// The paper sizes --size takes, in tenths of a millimetre, lying on the
+// long side, and the resolution they are drawn at without --dpi.
+struct Paper {
+  const char* name;
+  int width;
+  int height;
+};
+constexpr Paper kPapers[] = {{"a3", 4200, 2970}, {"a4", 2970, 2100}, {"a5", 2100, 1480},
+                             {"letter", 2794, 2159}, {"legal", 3556, 2159}};
+constexpr int kPaperDpi = 300;
+
+const Paper* paperOf(std::string_view text) {
+  for (const Paper& paper : kPapers) {
+    const std::string_view name = paper.name;
+    if (text.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i) {
+      same = (text[i] | 0x20) == name[i];
+    }
+    if (same) return &paper;
+  }
+  return nullptr;
 }
 
 // WxH, each side 1 to kModernSideMax.
@@ -335,6 +362,7 @@ HeadlessOptions deviceOptions(const ExportOptions& options) {
   device.scale = options.scale;
   device.aspect = options.aspect;
   if (options.modern.width > 0) device.modern = options.modern;
+  device.dpi = options.dpi;
   device.frameBudget = options.frameBudget;
   return device;
 }
@@ -441,6 +469,7 @@ StandardInput readStandardInput(int from, std::size_t limit) {
 ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportOptions* options,
                                    std::string* error) {
   bool optionsEnded = false;
+  const Paper* paper = nullptr;  // --size named a paper
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -483,7 +512,7 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
     }
     if (name != "--out" && name != "--keys" && name != "--adapter" && name != "--scale" &&
         name != "--name" && name != "--size" && name != "--colour" && name != "--color" &&
-        name != "--background") {
+        name != "--background" && name != "--dpi") {
       *error = "unknown option " + name;
       return ExportCommand::kUsageError;
     }
@@ -523,10 +552,19 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
         return ExportCommand::kUsageError;
       }
     } else if (name == "--size") {
-      if (!parseSize(value, &options->modern.width, &options->modern.height)) {
-        *error = "--size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(kModernSideMax);
+      paper = paperOf(value);
+      if (paper == nullptr && !parseSize(value, &options->modern.width, &options->modern.height)) {
+        *error = "--size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(kModernSideMax) +
+                 ", or a paper size: a3, a4, a5, letter or legal";
         return ExportCommand::kUsageError;
       }
+    } else if (name == "--dpi") {
+      int dpi = 0;
+      if (!parseWholeNumber(value, kPngMaxDpi, 5, &dpi)) {
+        *error = "--dpi must be a whole number from 1 to " + std::to_string(kPngMaxDpi);
+        return ExportCommand::kUsageError;
+      }
+      options->dpi = dpi;
     } else if (name == "--colour" || name == "--color") {
       if (value != "true" && value != "16") {
         *error = name + " must be true or 16";
@@ -561,6 +599,22 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
   if (options->files.empty()) {
     *error = "no file given";
     return ExportCommand::kUsageError;
+  }
+  if (paper != nullptr) {
+    // The paper lying on its long side, at the resolution asked for.
+    if (options->dpi == 0) options->dpi = kPaperDpi;
+    const auto pixels = [&](int tenthsOfMm) {
+      return (std::int64_t{tenthsOfMm} * options->dpi + 127) / 254;
+    };
+    const std::int64_t width = pixels(paper->width);
+    const std::int64_t height = pixels(paper->height);
+    if (width > kModernSideMax || height > kModernSideMax) {
+      *error = "--size " + std::string(paper->name) + " at " + std::to_string(options->dpi) +
+               " dpi is more than " + std::to_string(kModernSideMax) + " pixels wide";
+      return ExportCommand::kUsageError;
+    }
+    options->modern.width = static_cast<int>(std::max<std::int64_t>(width, 1));
+    options->modern.height = static_cast<int>(std::max<std::int64_t>(height, 1));
   }
   // True colour, smoothing and a transparent background are the modern
   // screen's: at 640 x 480 unless --size says otherwise.
@@ -631,8 +685,8 @@ std::string pictureFileName(const std::string& pattern, const std::string& input
 std::string exportUsageLine() {
   return "usage: zant-export [--out DIR] [--name PATTERN] [--keys KEYS] [--force] [--verbose]\n"
          "                   [--adapter vga|ega|vga-mono|none] [--scale N] [--aspect] [--screens]\n"
-         "                   [--info] [--size WxH] [--colour true|16] [--smooth]\n"
-         "                   [--background white|black|transparent]\n"
+         "                   [--info] [--size WxH|PAPER] [--dpi N] [--colour true|16]\n"
+         "                   [--smooth] [--background white|black|transparent]\n"
          "                   [viewer options] FILE...\n";
 }
 
@@ -660,7 +714,11 @@ std::string exportHelpText() {
          "  --aspect         write EGA screens at 4:3 (640 x 480), as a monitor shows them\n"
          "  --size WxH       draw on a modern screen of W x H pixels (1 to 16384 each):\n"
          "                   the picture fitted with its proportions, lines, dashes,\n"
-         "                   hatches and text strokes drawn in proportion\n"
+         "                   hatches and text strokes drawn in proportion; PAPER\n"
+         "                   (a3, a4, a5, letter, legal): that paper lying on its\n"
+         "                   long side at --dpi (300 without it)\n"
+         "  --dpi N          mark each PNG as N pixels per inch (1 to 9600), so that a\n"
+         "                   document places it at its size\n"
          "  --colour true    every colour as the file gives it (no sharing of 16 colours,\n"
          "                   no dither); 16, the default, keeps the 16 device colours\n"
          "  --smooth         smooth (anti-aliased) edges\n"

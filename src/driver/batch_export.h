@@ -31,6 +31,9 @@ struct ExportOptions {
   // background forced by --background (-1: none, 0 black, kBackgroundWhite).
   ModernScreen modern{};
   int forcedBackground = -1;
+  // --dpi: the resolution written into each PNG (0: none); with a paper
+  // size for --size, the resolution it is drawn at.
+  int dpi = 0;
   // The most the modern screen's frame takes at once; larger screens are
   // drawn in bands (tests make it small).
   std::size_t frameBudget = kModernFrameBudget;

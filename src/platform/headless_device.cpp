@@ -358,7 +358,8 @@ int HeadlessDevice::writeScreen(const std::string& path) {
             drawBand(row / bandRows_ * bandRows_);
           }
           modern->writeRows(y, 1, shown, rgba);
-        });
+        },
+        options_.dpi);
     // The live drawing goes on into no rows at all.
     if (bandRows_ > 0) modern->setBand(0, 0);
     return result;
@@ -368,7 +369,7 @@ int HeadlessDevice::writeScreen(const std::string& path) {
   const int w = width();
   const int h = height();
   if (!options_.aspect || h <= 0 || w * 3 == h * 4) {
-    return writeIndexedPng(path, frame(), w, h, palette_, options_.scale, entryOf);
+    return writeIndexedPng(path, frame(), w, h, palette_, options_.scale, entryOf, options_.dpi);
   }
   // Each row of the 4:3 picture shows the screen row under its middle.
   const int outHeight = w * 3 / 4;
@@ -379,7 +380,8 @@ int HeadlessDevice::writeScreen(const std::string& path) {
                 frame() + static_cast<std::size_t>(source) * static_cast<std::size_t>(w),
                 static_cast<std::size_t>(w));
   }
-  return writeIndexedPng(path, stretched_.data(), w, outHeight, palette_, options_.scale, entryOf);
+  return writeIndexedPng(path, stretched_.data(), w, outHeight, palette_, options_.scale, entryOf,
+                         options_.dpi);
 }
 
 void HeadlessDevice::writePicture() {

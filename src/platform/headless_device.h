@@ -71,6 +71,8 @@ struct HeadlessOptions {
   // A modern screen (width above 0) instead of the 16-colour one; scale and
   // aspect do not apply to it.
   ModernScreen modern{};
+  // The resolution written into each picture (pixels per inch; 0: none).
+  int dpi = 0;
   // The most the modern screen's frame may take at once (tests make it
   // small to draw in bands).
   std::size_t frameBudget = kModernFrameBudget;

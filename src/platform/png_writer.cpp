@@ -28,7 +28,15 @@ struct PngJob {
   // Row by row: the rows' source (RGBA), and whether alpha is written.
   const PngRowFunction* rows = nullptr;
   bool alpha = false;
+  int dpi = 0;  // the resolution the file says, pixels per inch (0: none)
 };
+
+// The file's physical resolution, in pixels per metre as PNG keeps it.
+void setResolution(png_structp png, png_infop info, int dpi) {
+  if (dpi <= 0) return;
+  const auto perMetre = static_cast<png_uint_32>((static_cast<std::int64_t>(dpi) * 10000 + 127) / 254);
+  png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+}
 
 void failWrite(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
@@ -55,6 +63,7 @@ int encodeRows(const PngJob& job) {
   // default, much faster.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
   png_set_compression_level(png, 3);
+  setResolution(png, info, job.dpi);
   png_write_info(png, info);
   std::uint8_t* row = job.row;
   for (int y = 0; y < job.height; ++y) {
@@ -102,6 +111,7 @@ int encode(const PngJob& job) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_strategy(png, 3);  // Z_RLE
   }
+  setResolution(png, info, job.dpi);
   png_write_info(png, info);
   const int bytesPerPixel = indexed ? 1 : 3;
   const auto inStride = static_cast<std::size_t>(job.width) * static_cast<std::size_t>(bytesPerPixel);
@@ -271,7 +281,8 @@ bool buildPalette(const std::uint8_t* rgb, std::size_t pixels, std::vector<PngCo
 }  // namespace
 
 int writeIndexedPng(const std::string& path, const std::uint8_t* indices, int width, int height,
-                    const std::vector<PngColour>& palette, int scale, const std::uint8_t* remap) {
+                    const std::vector<PngColour>& palette, int scale, const std::uint8_t* remap,
+                    int dpi) {
   if (!validImage(indices, width, height, scale) || palette.empty() || palette.size() > 256) {
     return kPngBadImage;
   }
@@ -281,6 +292,7 @@ int writeIndexedPng(const std::string& path, const std::uint8_t* indices, int wi
   }
   PngJob job{nullptr, width, height, scale, nullptr, colours, static_cast<int>(palette.size()), indices,
              remap};
+  job.dpi = dpi;
   return writeJob(path, job);
 }
 
@@ -297,7 +309,7 @@ int writePng(const std::string& path, const std::uint8_t* rgb, int width, int he
 }
 
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
-                 const PngRowFunction& row) {
+                 const PngRowFunction& row, int dpi) {
   if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || !row) return kPngBadImage;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!alpha && pixels <= kPngPaletteTryPixels) {
@@ -318,7 +330,7 @@ int writeRowsPng(const std::string& path, int width, int height, bool alpha,
     std::vector<PngColour> palette;
     std::vector<std::uint8_t> indices;
     if (buildPalette(rgb.data(), pixels, palette, indices)) {
-      return writeIndexedPng(path, indices.data(), width, height, palette, 1);
+      return writeIndexedPng(path, indices.data(), width, height, palette, 1, nullptr, dpi);
     }
     indices = {};
     const PngRowFunction fromBuffer = [&rgb, width](int y, std::uint8_t* out) {
@@ -333,11 +345,13 @@ int writeRowsPng(const std::string& path, int width, int height, bool alpha,
     PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
     job.rows = &fromBuffer;
     job.alpha = false;
+    job.dpi = dpi;
     return writeJob(path, job);
   }
   PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
   job.rows = &row;
   job.alpha = alpha;
+  job.dpi = dpi;
   return writeJob(path, job);
 }
 

@@ -21,6 +21,8 @@ enum PngResult : int {
 };
 
 inline constexpr int kPngMaxScale = 16;
+// The resolutions a PNG may be marked with (pixels per inch; 0: none).
+inline constexpr int kPngMaxDpi = 9600;
 
 struct PngColour {
   std::uint8_t red = 0;
@@ -41,7 +43,7 @@ int writePng(const std::string& path, const std::uint8_t* rgb, int width, int he
 // written as it stands.
 int writeIndexedPng(const std::string& path, const std::uint8_t* indices, int width, int height,
                     const std::vector<PngColour>& palette, int scale,
-                    const std::uint8_t* remap = nullptr);
+                    const std::uint8_t* remap = nullptr, int dpi = 0);
 
 // Fills one row (`y`, top first) of width pixels as 8-bit red, green, blue
 // and alpha.
@@ -55,6 +57,6 @@ inline constexpr std::size_t kPngPaletteTryPixels = std::size_t{4096} * 4096;
 // opaque picture of up to kPngPaletteTryPixels has at most 256 colours.
 // Larger pictures hold only one row at a time.
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
-                 const PngRowFunction& row);
+                 const PngRowFunction& row, int dpi = 0);
 
 }  // namespace zant
