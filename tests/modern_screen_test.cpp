@@ -339,28 +339,6 @@ TEST(ModernScreen, TheBackgroundOptionReplacesTheFilesBackground) {
   EXPECT_EQ(rgbAt(exportWith(bytes, {"--colour", "true"}), 320, 10), 0u);
 }
 
-TEST(ModernScreen, TransparentBackgroundIsWrittenWithAlpha) {
-  testing::TempDir dir;
-  const std::string input = dir.write("t.cgm", onePicture([](Metafile& m) {
-    m.lineColour(1).polyline({{10, 10}, {600, 400}});
-  }));
-  ExportOptions options;
-  std::string error;
-  ASSERT_EQ(parseExportArguments({"--out", dir.file("out"), "--background", "transparent", input},
-                                 &options, &error),
-            ExportCommand::kRun);
-  HostEnvironment host;
-  host.programPath = dir.file("bin/zant-export");
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  ASSERT_EQ(runExport(options, host, out, err), 0);
-  std::fclose(out);
-  std::fclose(err);
-  const std::vector<std::uint8_t> png = testing::readFileBytes(dir.file("out/t-001.png"));
-  ASSERT_GT(png.size(), 26u);
-  EXPECT_EQ(png[25], 6);  // colour type: RGB with alpha
-}
-
 // Exports t.cgm with the options (and the frame budget) and returns each
 // PNG written, by name.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
@@ -388,6 +366,14 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
     files.emplace_back(name, testing::readFileBytes(dir.file(name)));
   }
   return files;
+}
+
+TEST(ModernScreen, TransparentBackgroundIsWrittenWithAlpha) {
+  const auto bytes = onePicture([](Metafile& m) { m.lineColour(1).polyline({{10, 10}, {600, 400}}); });
+  const std::vector<std::uint8_t> png =
+      exportFiles(bytes, {"--background", "transparent"}, kModernFrameBudget, 1)[0].second;
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[25], 6);  // colour type: RGB with alpha
 }
 
 TEST(ModernScreen, APictureDrawnInBandsIsThePictureDrawnWhole) {
@@ -483,22 +469,7 @@ TEST(ModernScreen, TheResolutionIsWrittenIntoThePng) {
   // pHYs: 300 dpi is 11811 pixels a metre, on both screens; none without --dpi.
   const auto bytes = onePicture([](Metafile& m) { m.lineColour(1).polyline({{10, 10}, {600, 400}}); });
   const auto resolution = [&](const std::vector<std::string>& extra) -> long {
-    testing::TempDir dir;
-    const std::string input = dir.write("t.cgm", bytes);
-    ExportOptions options;
-    std::string error;
-    std::vector<std::string> args = {"--out", dir.file("out")};
-    args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(input);
-    EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
-    HostEnvironment host;
-    host.programPath = dir.file("bin/zant-export");
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    EXPECT_EQ(runExport(options, host, out, err), 0);
-    std::fclose(out);
-    std::fclose(err);
-    const std::vector<std::uint8_t> png = testing::readFileBytes(dir.file("out/t-001.png"));
+    const std::vector<std::uint8_t> png = exportFiles(bytes, extra, kModernFrameBudget, 1)[0].second;
     for (std::size_t i = 8; i + 12 <= png.size();) {
       const std::size_t length = (std::size_t{png[i]} << 24) | (std::size_t{png[i + 1]} << 16) |
                                  (std::size_t{png[i + 2]} << 8) | png[i + 3];

@@ -395,6 +395,16 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
   const auto flushGroup = [&]() {
     if (groupTop >= 0) writeGroup(groupTop, groupLeft, groupRight, value);
   };
+  // Rows of the pixel row from rowTop come next: the group before is written.
+  const auto groupAt = [&](int rowTop) {
+    if (rowTop == groupTop) return;
+    flushGroup();
+    groupTop = rowTop;
+    for (int k = 0; k < f; ++k) {
+      groupLeft[k] = 1;
+      groupRight[k] = 0;
+    }
+  };
   // One row's span between the crossings left and right (subpixels).
   const auto emit = [&](std::int64_t y, std::int64_t left, std::int64_t right) {
     const std::int64_t xl = std::max(firstCentreFrom(left), c.left);
@@ -406,14 +416,7 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
       return;
     }
     const int rowTop = row - part(row);
-    if (rowTop != groupTop) {
-      flushGroup();
-      groupTop = rowTop;
-      for (int k = 0; k < f; ++k) {
-        groupLeft[k] = 1;
-        groupRight[k] = 0;
-      }
-    }
+    groupAt(rowTop);
     groupLeft[row - rowTop] = static_cast<int>(xl);
     groupRight[row - rowTop] = static_cast<int>(xr);
   };
@@ -460,16 +463,8 @@ void TrueColourRaster::fillConvex(const Point* points, int n, std::uint32_t valu
           const std::int64_t xb = advance(b);
           const std::int64_t xl = std::max(firstCentreFrom(std::min(xa, xb)), c.left);
           const std::int64_t xr = std::min(firstCentreFrom(std::max(xa, xb)) - 1, c.right);
-          const int rowTop = row - sub;
           if (xl <= xr) {
-            if (rowTop != groupTop) {
-              flushGroup();
-              groupTop = rowTop;
-              for (int k = 0; k < f; ++k) {
-                groupLeft[k] = 1;
-                groupRight[k] = 0;
-              }
-            }
+            groupAt(row - sub);
             groupLeft[sub] = static_cast<int>(xl);
             groupRight[sub] = static_cast<int>(xr);
           }
