@@ -14,6 +14,7 @@
 #include "cgm_writer.h"
 #include "driver/batch_export.h"
 #include "driver/startup.h"
+#include "platform/headless_device.h"
 #include "platform/screen_metrics.h"
 #include "platform/true_colour_raster.h"
 #include "support/png_read.h"
@@ -343,7 +344,7 @@ TEST(ModernScreen, TheBackgroundOptionReplacesTheFilesBackground) {
 // PNG written, by name.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
     const std::vector<std::uint8_t>& bytes, std::vector<std::string> args, std::size_t budget,
-    int pictures) {
+    int pictures, int threads = 1) {
   testing::TempDir dir;
   const std::string input = dir.write("t.cgm", bytes);
   ExportOptions options;
@@ -352,6 +353,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
   args.push_back(input);
   EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
   options.frameBudget = budget;
+  options.drawingThreads = threads;
   HostEnvironment host;
   host.programPath = dir.file("bin/zant-export");
   std::FILE* out = std::tmpfile();
@@ -403,6 +405,7 @@ TEST(ModernScreen, APictureDrawnInBandsIsThePictureDrawnWhole) {
       {"--size", "300x900", "--colour", "true"},
       {"--size", "200x600", "--colour", "true", "--smooth"},
       {"--size", "9000x60", "--colour", "true", "--smooth"},  // smoothed 3 x 3
+      {"--size", "1200x3600", "--colour", "true"},
       {"--size", "300x900"},
       {"--size", "300x900", "--colour", "true", "--keys", "KP+,Up"},
   };
@@ -410,11 +413,39 @@ TEST(ModernScreen, APictureDrawnInBandsIsThePictureDrawnWhole) {
     const auto whole = exportFiles(bytes, args, kModernFrameBudget, 2);
     // Bands of a few rows each, the last one shorter.
     const auto banded = exportFiles(bytes, args, 300 * 4 * 4 * 4 * 13, 2);
+    // Bands drawn at once by three threads (where the screen is large
+    // enough for them).
+    const auto atOnce = exportFiles(bytes, args, kModernFrameBudget, 2, 3);
     ASSERT_EQ(whole.size(), banded.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
       ASSERT_GT(whole[i].second.size(), 100u) << args[1] << " " << whole[i].first;
       EXPECT_TRUE(whole[i].second == banded[i].second) << args[1] << " " << whole[i].first;
+      EXPECT_TRUE(whole[i].second == atOnce[i].second) << args[1] << " " << whole[i].first;
     }
+  }
+}
+
+TEST(ModernScreen, WhichScreensAreDrawnByThreadsAtOnce) {
+  const struct {
+    ModernScreen screen;
+    int threads;
+    std::size_t budget;
+    int bandThreads;
+  } cases[] = {
+      {{1200, 3600, true, false, false}, 3, kModernFrameBudget, 3},
+      {{1200, 3600, true, false, false}, 1, kModernFrameBudget, 1},
+      {{600, 400, true, false, false}, 8, kModernFrameBudget, 1},   // too small to share
+      {{600, 400, true, true, false}, 8, kModernFrameBudget, 8},    // smoothed, large enough
+      {{1200, 3600, true, false, false}, 3, 1 << 20, 1},            // in bands one by one
+      {{1100, 1001, true, false, false}, 3, kModernFrameBudget, 3},  // the last band shorter
+  };
+  for (const auto& c : cases) {
+    HeadlessOptions options;
+    options.modern = c.screen;
+    options.drawingThreads = c.threads;
+    options.frameBudget = c.budget;
+    const HeadlessDevice device(options);
+    EXPECT_EQ(device.bandThreads(), c.bandThreads) << c.screen.width << "x" << c.screen.height;
   }
 }
 

@@ -364,6 +364,7 @@ HeadlessOptions deviceOptions(const ExportOptions& options) {
   if (options.modern.width > 0) device.modern = options.modern;
   device.dpi = options.dpi;
   device.frameBudget = options.frameBudget;
+  device.drawingThreads = options.drawingThreads;
   return device;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless_device.h"
 #include "platform/key_script.h"
 #include "platform/raster_device.h"
 
@@ -37,6 +38,8 @@ struct ExportOptions {
   // The most the modern screen's frame takes at once; larger screens are
   // drawn in bands (tests make it small).
   std::size_t frameBudget = kModernFrameBudget;
+  // Threads that draw a large modern screen's bands at once.
+  int drawingThreads = machineDrawingThreads();
   std::vector<std::string> viewerOptions;  // the viewer's own, each beginning with "-"
   std::vector<std::string> files;
   // The recording mode's viewer arguments: options and files in the order given.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/pc_keys.h"
@@ -28,9 +30,24 @@ HeadlessDevice::HeadlessDevice(HeadlessOptions options)
       const std::size_t rows = budget / rowBytes;
       bandRows_ = std::max(factor, static_cast<int>(rows) / factor * factor);
       setModernLiveRows(0);
+    } else if (options_.drawingThreads > 1 &&
+               std::int64_t{modern->width()} * modern->height() >= kBandsAtOnceFromPixels) {
+      // A large screen that fits: drawn when it is written, by several
+      // threads at once, each a band of its rows (whole pixel rows each).
+      const int factor = modern->factor();
+      const int pixelRows = modern->height() / factor;
+      const int threads = std::clamp(options_.drawingThreads, 1, std::max(1, pixelRows));
+      bandRows_ = (pixelRows + threads - 1) / threads * factor;
+      bandThreads_ = (modern->height() + bandRows_ - 1) / bandRows_;
+      setModernLiveRows(0);
     }
   }
   armTypedAhead();
+}
+
+int machineDrawingThreads() {
+  const unsigned machine = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(machine), 1, kMostDrawingThreads);
 }
 
 // --- drawing in bands -----------------------------------------------------
@@ -55,6 +72,8 @@ void HeadlessDevice::startKeeping() {
 }
 
 void HeadlessDevice::initgraph(int driver, int mode) {
+  driver_ = driver;
+  mode_ = mode;
   called([&] { RasterDevice::initgraph(driver, mode); });
   startKeeping();
 }
@@ -180,14 +199,16 @@ void HeadlessDevice::defineCellColour(int value, DeviceColour colour) {
   called([&] { RasterDevice::defineCellColour(value, colour); });
 }
 
-void HeadlessDevice::drawBand(int top) {
+void HeadlessDevice::drawBandFrom(const HeadlessDevice& source, int top, int rows) {
   TrueColourRaster* modern = modernScreen();
   if (modern == nullptr) return;
   const DrawingState now = drawingState();
-  modern->setBand(top, bandRows_);
-  restoreDrawingState(keptFrom_);
+  modern->setBand(top, rows);
+  restoreDrawingState(source.keptFrom_);
   redrawing_ = true;
-  for (const KeptCall& c : kept_) {
+  const std::vector<std::int16_t>& keptPoints = source.keptPoints_;
+  const std::string& keptText = source.keptText_;
+  for (const KeptCall& c : source.kept_) {
     const std::int32_t* a = c.a;
     switch (c.call) {
       case Call::kViewport: setviewport(a[0], a[1], a[2], a[3], a[4]); break;
@@ -196,16 +217,16 @@ void HeadlessDevice::drawBand(int top) {
       case Call::kMoveTo: moveto(a[0], a[1]); break;
       case Call::kLineTo: lineto(a[0], a[1]); break;
       case Call::kLine: line(a[0], a[1], a[2], a[3]); break;
-      case Call::kDrawPoly: drawpoly(a[1], keptPoints_.data() + a[0]); break;
+      case Call::kDrawPoly: drawpoly(a[1], keptPoints.data() + a[0]); break;
       case Call::kFillStyle: setfillstyle(a[0], a[1]); break;
-      case Call::kFillPoly: fillpoly(a[1], keptPoints_.data() + a[0]); break;
+      case Call::kFillPoly: fillpoly(a[1], keptPoints.data() + a[0]); break;
       case Call::kBar: bar(a[0], a[1], a[2], a[3]); break;
       case Call::kFillEllipse: fillellipse(a[0], a[1], a[2], a[3]); break;
       case Call::kCircle: circle(a[0], a[1], a[2]); break;
       case Call::kJustify: settextjustify(a[0], a[1]); break;
       case Call::kText: {
-        const std::string text = keptText_.substr(static_cast<std::size_t>(a[0]),
-                                                  static_cast<std::size_t>(a[1]));
+        const std::string text = keptText.substr(static_cast<std::size_t>(a[0]),
+                                                 static_cast<std::size_t>(a[1]));
         outtext(text.c_str());
         break;
       }
@@ -343,7 +364,42 @@ void HeadlessDevice::fileCutShort(int number) {
   options_.sink->cutShort();
 }
 
+int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
+  TrueColourRaster* modern = modernScreen();
+  // A device for each band, set up as this one was, draws this one's kept
+  // calls into its band; this device's own state is only read meanwhile.
+  HeadlessOptions bandOptions;
+  bandOptions.adapter = options_.adapter;
+  bandOptions.modern = options_.modern;
+  bandOptions.frameBudget = static_cast<std::size_t>(-1);
+  std::vector<std::unique_ptr<HeadlessDevice>> bands;
+  for (int k = 0; k < bandThreads_; ++k) {
+    auto band = std::make_unique<HeadlessDevice>(bandOptions);
+    band->setModernLiveRows(0);
+    band->initgraph(driver_, mode_);
+    bands.push_back(std::move(band));
+  }
+  {
+    std::vector<std::thread> threads;
+    for (int k = 1; k < bandThreads_; ++k) {
+      threads.emplace_back([this, &bands, k] { bands[static_cast<std::size_t>(k)]->drawBandFrom(*this, k * bandRows_, bandRows_); });
+    }
+    bands[0]->drawBandFrom(*this, 0, bandRows_);
+    for (std::thread& t : threads) t.join();
+  }
+  const ShownColours shown = shownColours();
+  const int factor = modern->factor();
+  return writeRowsPng(
+      path, modern->screen().width, modern->screen().height, shown.transparent,
+      [this, &bands, factor, &shown](int y, std::uint8_t* rgba) {
+        const auto k = static_cast<std::size_t>(y * factor / bandRows_);
+        bands[k]->modernScreen()->writeRows(y, 1, shown, rgba);
+      },
+      options_.dpi);
+}
+
 int HeadlessDevice::writeScreen(const std::string& path) {
+  if (bandThreads_ > 1 && modernScreen() != nullptr) return writeBandsAtOnce(path);
   if (TrueColourRaster* modern = modernScreen(); modern != nullptr) {
     // The modern screen row by row, at its own size (no scale or aspect);
     // in bands, each band drawn again when its first row is due.

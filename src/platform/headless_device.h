@@ -76,7 +76,17 @@ struct HeadlessOptions {
   // The most the modern screen's frame may take at once (tests make it
   // small to draw in bands).
   std::size_t frameBudget = kModernFrameBudget;
+  // Threads that may draw a large modern screen, each a band of its rows,
+  // when a picture is written (1: the picture is drawn as it comes).
+  int drawingThreads = 1;
 };
+
+// The threads zant-export draws a large modern screen with: the machine's,
+// at most kMostDrawingThreads.
+inline constexpr int kMostDrawingThreads = 8;
+// Screens of fewer drawing pixels are not worth the threads.
+inline constexpr std::int64_t kBandsAtOnceFromPixels = std::int64_t{1} << 20;
+int machineDrawingThreads();
 
 class HeadlessDevice : public RasterDevice {
  public:
@@ -125,6 +135,8 @@ class HeadlessDevice : public RasterDevice {
   // The rows of each band of a modern screen drawn in bands (drawing rows,
   // supersampling included); 0 when it is held whole.
   int bandRows() const { return bandRows_; }
+  // The threads that draw the bands at once (1: one band after another).
+  int bandThreads() const { return bandThreads_; }
   // After the run: when more than 9999 screens were numbered, renames those
   // written to as many digits as the count has, so that they sort. Returns
   // the screens left under their 4-digit names (their new name existed).
@@ -176,8 +188,12 @@ class HeadlessDevice : public RasterDevice {
   std::int32_t keepPoints(int n, const std::int16_t* points);
   // The kept calls start again from the screen as it is now.
   void startKeeping();
-  // Draws the kept calls again into the band of rows from `top`.
-  void drawBand(int top);
+  // Draws the kept calls again into the band of rows from `top`; those of
+  // `source` into this device's band of `rows` rows.
+  void drawBand(int top) { drawBandFrom(*this, top, bandRows_); }
+  void drawBandFrom(const HeadlessDevice& source, int top, int rows);
+  // Writes the modern screen drawn at once in bandThreads_ bands.
+  int writeBandsAtOnce(const std::string& path);
   // Runs `draw` as one call of the viewer's.
   template <typename Draw>
   void called(Draw draw) {
@@ -205,6 +221,9 @@ class HeadlessDevice : public RasterDevice {
   int beeps_ = 0;
   long long delayedMs_ = 0;
   int bandRows_ = 0;
+  int bandThreads_ = 1;
+  int driver_ = 0;  // as initgraph was last called, for the bands' devices
+  int mode_ = 0;
   int depth_ = 0;
   bool redrawing_ = false;
   std::vector<KeptCall> kept_;
