@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/chain_thinning.h"
 #include "platform/pc_keys.h"
 #include "platform/png_writer.h"
 
@@ -36,9 +38,13 @@ HeadlessDevice::HeadlessDevice(HeadlessOptions options)
       // threads at once, each a band of its rows (whole pixel rows each).
       const int factor = modern->factor();
       const int pixelRows = modern->height() / factor;
+      // Four bands a thread, taken in turn, so that the threads share the
+      // work however it lies in the picture.
       const int threads = std::clamp(options_.drawingThreads, 1, std::max(1, pixelRows));
-      bandRows_ = (pixelRows + threads - 1) / threads * factor;
-      bandThreads_ = (modern->height() + bandRows_ - 1) / bandRows_;
+      const int bands = std::clamp(4 * threads, 1, std::max(1, pixelRows));
+      bandRows_ = (pixelRows + bands - 1) / bands * factor;
+      bandCount_ = (modern->height() + bandRows_ - 1) / bandRows_;
+      bandThreads_ = std::min(threads, bandCount_);
       setModernLiveRows(0);
     }
   }
@@ -104,18 +110,36 @@ void HeadlessDevice::moveto(int x, int y) {
   called([&] { RasterDevice::moveto(x, y); });
 }
 
+// While calls are kept the live screen holds no rows: a drawing call is
+// only kept (a lineto still moves the current position).
 void HeadlessDevice::lineto(int x, int y) {
-  if (keeping()) keep(Call::kLineTo, x, y);
+  if (keeping()) {
+    keep(Call::kLineTo, x, y);
+    called([&] { RasterDevice::moveto(x, y); });
+    return;
+  }
   called([&] { RasterDevice::lineto(x, y); });
 }
 
 void HeadlessDevice::line(int x1, int y1, int x2, int y2) {
-  if (keeping()) keep(Call::kLine, x1, y1, x2, y2);
+  if (keeping()) {
+    keep(Call::kLine, x1, y1, x2, y2);
+    return;
+  }
   called([&] { RasterDevice::line(x1, y1, x2, y2); });
 }
 
 void HeadlessDevice::drawpoly(int n, const std::int16_t* points) {
-  if (keeping()) keep(Call::kDrawPoly, keepPoints(n, points), n);
+  if (keeping()) {
+    // Thinned once here, not again for every band.
+    if (const int tolerance = chainThinning(); tolerance > 0 && points != nullptr && n >= 2) {
+      const int kept = thinChain(points, n, tolerance, thinned_);
+      keep(Call::kDrawThinned, keepPoints(kept, thinned_.data()), kept);
+    } else {
+      keep(Call::kDrawPoly, keepPoints(n, points), n);
+    }
+    return;
+  }
   called([&] { RasterDevice::drawpoly(n, points); });
 }
 
@@ -125,22 +149,34 @@ void HeadlessDevice::setfillstyle(int pattern, int colour) {
 }
 
 void HeadlessDevice::fillpoly(int n, const std::int16_t* points) {
-  if (keeping()) keep(Call::kFillPoly, keepPoints(n, points), n);
+  if (keeping()) {
+    keep(Call::kFillPoly, keepPoints(n, points), n);
+    return;
+  }
   called([&] { RasterDevice::fillpoly(n, points); });
 }
 
 void HeadlessDevice::bar(int left, int top, int right, int bottom) {
-  if (keeping()) keep(Call::kBar, left, top, right, bottom);
+  if (keeping()) {
+    keep(Call::kBar, left, top, right, bottom);
+    return;
+  }
   called([&] { RasterDevice::bar(left, top, right, bottom); });
 }
 
 void HeadlessDevice::fillellipse(int x, int y, int xRadius, int yRadius) {
-  if (keeping()) keep(Call::kFillEllipse, x, y, xRadius, yRadius);
+  if (keeping()) {
+    keep(Call::kFillEllipse, x, y, xRadius, yRadius);
+    return;
+  }
   called([&] { RasterDevice::fillellipse(x, y, xRadius, yRadius); });
 }
 
 void HeadlessDevice::circle(int x, int y, int radius) {
-  if (keeping()) keep(Call::kCircle, x, y, radius);
+  if (keeping()) {
+    keep(Call::kCircle, x, y, radius);
+    return;
+  }
   called([&] { RasterDevice::circle(x, y, radius); });
 }
 
@@ -160,7 +196,10 @@ void HeadlessDevice::outtext(const char* text) {
 }
 
 void HeadlessDevice::fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask) {
-  if (keeping()) keep(Call::kSpan, xl, y, xr, colour, mask);
+  if (keeping()) {
+    keep(Call::kSpan, xl, y, xr, colour, mask);
+    return;
+  }
   called([&] { RasterDevice::fillSpan(xl, y, xr, colour, mask); });
 }
 
@@ -218,6 +257,7 @@ void HeadlessDevice::drawBandFrom(const HeadlessDevice& source, int top, int row
       case Call::kLineTo: lineto(a[0], a[1]); break;
       case Call::kLine: line(a[0], a[1], a[2], a[3]); break;
       case Call::kDrawPoly: drawpoly(a[1], keptPoints.data() + a[0]); break;
+      case Call::kDrawThinned: drawThinnedPoly(a[1], keptPoints.data() + a[0]); break;
       case Call::kFillStyle: setfillstyle(a[0], a[1]); break;
       case Call::kFillPoly: fillpoly(a[1], keptPoints.data() + a[0]); break;
       case Call::kBar: bar(a[0], a[1], a[2], a[3]); break;
@@ -373,18 +413,22 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
   bandOptions.modern = options_.modern;
   bandOptions.frameBudget = static_cast<std::size_t>(-1);
   std::vector<std::unique_ptr<HeadlessDevice>> bands;
-  for (int k = 0; k < bandThreads_; ++k) {
+  for (int k = 0; k < bandCount_; ++k) {
     auto band = std::make_unique<HeadlessDevice>(bandOptions);
     band->setModernLiveRows(0);
     band->initgraph(driver_, mode_);
     bands.push_back(std::move(band));
   }
   {
+    std::atomic<int> next{0};
+    const auto work = [this, &bands, &next] {
+      for (int k = next++; k < bandCount_; k = next++) {
+        bands[static_cast<std::size_t>(k)]->drawBandFrom(*this, k * bandRows_, bandRows_);
+      }
+    };
     std::vector<std::thread> threads;
-    for (int k = 1; k < bandThreads_; ++k) {
-      threads.emplace_back([this, &bands, k] { bands[static_cast<std::size_t>(k)]->drawBandFrom(*this, k * bandRows_, bandRows_); });
-    }
-    bands[0]->drawBandFrom(*this, 0, bandRows_);
+    for (int t = 1; t < bandThreads_; ++t) threads.emplace_back(work);
+    work();
     for (std::thread& t : threads) t.join();
   }
   const ShownColours shown = shownColours();

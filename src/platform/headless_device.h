@@ -172,7 +172,7 @@ class HeadlessDevice : public RasterDevice {
   // One kept drawing call: what it is and its arguments (points and text
   // are in keptPoints_ and keptText_, at a[0] with a[1] of them).
   enum class Call : std::uint8_t {
-    kViewport, kColour, kLineStyle, kMoveTo, kLineTo, kLine, kDrawPoly, kFillStyle,
+    kViewport, kColour, kLineStyle, kMoveTo, kLineTo, kLine, kDrawPoly, kDrawThinned, kFillStyle,
     kFillPoly, kBar, kFillEllipse, kCircle, kJustify, kText, kSpan, kBeginMask, kEndMask,
     kBeginMasked, kEndMasked, kLineEnds, kTrueBackground, kCellColour
   };
@@ -192,7 +192,8 @@ class HeadlessDevice : public RasterDevice {
   // `source` into this device's band of `rows` rows.
   void drawBand(int top) { drawBandFrom(*this, top, bandRows_); }
   void drawBandFrom(const HeadlessDevice& source, int top, int rows);
-  // Writes the modern screen drawn at once in bandThreads_ bands.
+  // Writes the modern screen drawn at once: bandCount_ bands shared by
+  // bandThreads_ threads.
   int writeBandsAtOnce(const std::string& path);
   // Runs `draw` as one call of the viewer's.
   template <typename Draw>
@@ -222,6 +223,7 @@ class HeadlessDevice : public RasterDevice {
   long long delayedMs_ = 0;
   int bandRows_ = 0;
   int bandThreads_ = 1;
+  int bandCount_ = 0;  // the bands drawn at once, bandRows_ rows each
   int driver_ = 0;  // as initgraph was last called, for the bands' devices
   int mode_ = 0;
   int depth_ = 0;
@@ -230,6 +232,7 @@ class HeadlessDevice : public RasterDevice {
   std::vector<std::int16_t> keptPoints_;
   std::string keptText_;
   DrawingState keptFrom_{};  // the state where the kept calls start
+  std::vector<std::int16_t> thinned_;  // a chain thinned as it is kept
   mutable std::vector<PngColour> palette_;  // the screen's, for the PNG writer
   mutable std::vector<std::uint8_t> stretched_;  // the 4:3 rows of an EGA screen
 };

@@ -95,6 +95,11 @@ class RasterDevice : public Device {
   int getx() const override { return currentX_; }
   int gety() const override { return currentY_; }
   void drawpoly(int n, const std::int16_t* points) override;
+  // How drawpoly thins a chain before drawing it now (the tolerance in
+  // 1/16 pixels, see thinChain; 0: it does not), and the chain drawn as it
+  // is, already thinned.
+  int chainThinning() const;
+  void drawThinnedPoly(int n, const std::int16_t* points);
   void setfillstyle(int pattern, int colour) override;
   void fillpoly(int n, const std::int16_t* points) override;
   void bar(int left, int top, int right, int bottom) override;

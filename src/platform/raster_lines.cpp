@@ -59,18 +59,27 @@ void RasterDevice::line(int x1, int y1, int x2, int y2) {
   screenChanged();
 }
 
+int RasterDevice::chainThinning() const {
+  // A solid wide line: dense runs of nearly collinear points are drawn as
+  // one segment each (within a quarter pixel, an eighth of a smoothed one),
+  // which looks the same and costs far less.
+  if (!modern_ || pattern_ != 0xFFFF || thickness_ <= kNormWidth) return 0;
+  return modern_->factor() > 1 ? 8 : 4;
+}
+
 void RasterDevice::drawpoly(int n, const std::int16_t* points) {
   if (!active_ || points == nullptr || n < 2) return;
-  const Rect clip = drawingClip();
-  if (modern_) endChain();
-  if (modern_ && pattern_ == 0xFFFF && thickness_ > kNormWidth) {
-    // A solid wide line: dense runs of nearly collinear points are drawn as
-    // one segment each (within a quarter pixel, an eighth of a smoothed
-    // one), which looks the same and costs far less.
-    const int tolerance = modern_->factor() > 1 ? 8 : 4;
+  if (const int tolerance = chainThinning(); tolerance > 0) {
     n = thinChain(points, n, tolerance, chainPoints_);
     points = chainPoints_.data();
   }
+  drawThinnedPoly(n, points);
+}
+
+void RasterDevice::drawThinnedPoly(int n, const std::int16_t* points) {
+  if (!active_ || points == nullptr || n < 2) return;
+  const Rect clip = drawingClip();
+  if (modern_) endChain();
   for (int i = 0; i + 1 < n; ++i) {
     const std::int16_t* p = points + 2 * i;
     chainGoesOn_ = modern_.has_value() && i > 0;
