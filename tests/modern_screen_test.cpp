@@ -384,7 +384,7 @@ TEST(ModernScreen, APictureDrawnInBandsIsThePictureDrawnWhole) {
   Metafile m;
   m.beginMetafile("T");
   for (int picture = 0; picture < 2; ++picture) {
-    m.beginPicture("P").vdcExtent(0, 0, 300, 900).lineWidthSpecificationMode(0);
+    m.beginPicture("P").vdcExtent(0, 0, 300, 900).lineWidthSpecificationMode(0).edgeWidthSpecificationMode(0);
     m.beginPictureBody();
     m.backgroundColour(Rgb{240, 230, 200});
     m.lineWidthVdc(6).lineColour(2).polyline({{10, 10}, {290, 450}, {20, 890}, {280, 880}});
@@ -395,6 +395,11 @@ TEST(ModernScreen, APictureDrawnInBandsIsThePictureDrawnWhole) {
     m.edgeVisibility(0).interiorStyle(1).fillColour(3).circle({150, 450}, 120);
     m.clipRectangle({0, 0}, {300, 900});
     m.textColour(5).characterHeight(40).text({20, 820}, "Bands");
+    // A closed wide outline across every band: a band between its top and
+    // bottom edges still gets the corner where the outline closes.
+    m.edgeVisibility(1).edgeWidthVdc(10).edgeColour(2).interiorStyle(4)
+        .rectangle({40, 60}, {260, 860});
+    m.edgeVisibility(0);
     m.cellArray({20, 600}, {120, 500}, {120, 600}, 3, 2, 8, 1,
                 {0, 1, 2, 3, 4, 5});
     m.endPicture();

@@ -95,6 +95,17 @@ void RasterDevice::drawThinnedPoly(int n, const std::int16_t* points) {
 // across its major axis.
 void RasterDevice::drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                std::int64_t y2, const Rect& clip) {
+  // On the modern screen a segment wholly above or below the rows the frame
+  // holds, by more than its caps and joins reach (a mitre 4 half widths),
+  // draws nothing: only the chain goes on through it. So a band of a tall
+  // picture costs what lies in it.
+  bool beyond = false;
+  if (modern_) {
+    const std::int64_t margin = 2 * std::int64_t{thickness_} + 2;
+    const std::int64_t top = std::int64_t{modern_->bandTop()} - margin;
+    const std::int64_t bottom = std::int64_t{modern_->bandTop()} + modern_->bandRows() - 1 + margin;
+    beyond = (y1 < top && y2 < top) || (y1 > bottom && y2 > bottom);
+  }
   if (modern_ && thickness_ > kNormWidth && thickness_ <= modern_->factor() && pattern_ == 0xFFFF) {
     // A solid line no wider than one pixel of the smoothed picture (the
     // dense curves of a plot): `thickness_` Bresenham walks side by side
@@ -102,6 +113,7 @@ void RasterDevice::drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2
     // at that width are below what the averaging shows.
     modern_->endChain(modernClip(clip));
     chainGoesOn_ = false;
+    if (beyond) return;
     if (y2 <= y1) {
       std::swap(x1, x2);
       std::swap(y1, y2);
@@ -119,14 +131,20 @@ void RasterDevice::drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2
       std::swap(x1, x2);
       std::swap(y1, y2);
     }
-    modern_->wideSegment(x1, y1, x2, y2, thickness_, pattern_, static_cast<std::uint32_t>(colour_),
-                         modernClip(clip), chainGoesOn_);
+    if (beyond) {
+      modern_->passSegment(x1, y1, x2, y2, thickness_, pattern_, static_cast<std::uint32_t>(colour_),
+                           modernClip(clip), chainGoesOn_);
+    } else {
+      modern_->wideSegment(x1, y1, x2, y2, thickness_, pattern_, static_cast<std::uint32_t>(colour_),
+                           modernClip(clip), chainGoesOn_);
+    }
     chainGoesOn_ = false;
     return;
   }
   if (modern_) {
     modern_->endChain(modernClip(clip));
     chainGoesOn_ = false;
+    if (beyond) return;
   }
   if (y2 <= y1) {
     std::swap(x1, x2);

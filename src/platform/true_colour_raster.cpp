@@ -566,6 +566,63 @@ void TrueColourRaster::cap(Point end, std::int64_t ux, std::int64_t uy, std::int
   }
 }
 
+namespace {
+
+// The direction of a segment of offset (dx, dy) pixels, half a width of
+// `half` subpixels long.
+void directionOf(std::int64_t dx, std::int64_t dy, std::int64_t half, std::int64_t* ux,
+                 std::int64_t* uy) {
+  const auto length = static_cast<std::int64_t>(
+      isqrt64(static_cast<std::uint64_t>(dx * dx + dy * dy) * static_cast<std::uint64_t>(kSub * kSub)));
+  *ux = length == 0 ? 0 : dx * kSub * half / length;
+  *uy = length == 0 ? 0 : dy * kSub * half / length;
+}
+
+}  // namespace
+
+void TrueColourRaster::resolveChainDirections() {
+  if (endPending_) {
+    directionOf(endDx_, endDy_, chainHalf_, &chainUx_, &chainUy_);
+    endPending_ = false;
+  }
+  if (startPending_) {
+    directionOf(startDx_, startDy_, chainHalf_, &chainStartUx_, &chainStartUy_);
+    startPending_ = false;
+  }
+}
+
+void TrueColourRaster::passSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                   std::int64_t y2, int thickness, std::uint16_t pattern,
+                                   std::uint32_t value, const Clip& clip, bool continues) {
+  const std::int64_t half = std::int64_t{thickness} * kHalfSub;
+  const Point a{x1 * kSub + kHalfSub, y1 * kSub + kHalfSub};
+  const Point b{x2 * kSub + kHalfSub, y2 * kSub + kHalfSub};
+  const std::int64_t dx = x2 - x1;
+  const std::int64_t dy = y2 - y1;
+  if (dx == 0 && dy == 0) {
+    endChain(clip);
+    return;
+  }
+  const bool solid = pattern == 0xFFFF;
+  const bool join = solid && continues && chainOpen_ && chainHalf_ == half &&
+                    chainValue_ == value && chainEnd_.x == a.x && chainEnd_.y == a.y;
+  if (!join) endChain(clip);
+  if (!solid) return;
+  if (!join) {
+    chainOpen_ = true;
+    chainStart_ = a;
+    startPending_ = true;
+    startDx_ = dx;
+    startDy_ = dy;
+    chainHalf_ = half;
+    chainValue_ = value;
+  }
+  chainEnd_ = b;
+  endPending_ = true;
+  endDx_ = dx;
+  endDy_ = dy;
+}
+
 void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                    std::int64_t y2, int thickness, std::uint16_t pattern,
                                    std::uint32_t value, const Clip& clip, bool continues) {
@@ -574,9 +631,7 @@ void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_
   const Point b{x2 * kSub + kHalfSub, y2 * kSub + kHalfSub};
   const std::int64_t dx = x2 - x1;
   const std::int64_t dy = y2 - y1;
-  const auto length = static_cast<std::int64_t>(
-      isqrt64(static_cast<std::uint64_t>(dx * dx + dy * dy) * static_cast<std::uint64_t>(kSub * kSub)));
-  if (length == 0) {
+  if (dx == 0 && dy == 0) {
     // A point: a square (or a disc with round caps) of the line's width.
     endChain(clip);
     if (cap_ == kCapRound) {
@@ -587,8 +642,9 @@ void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_
     return;
   }
   // The unit direction and the offset to either side, half a width long.
-  const std::int64_t ux = dx * kSub * half / length;
-  const std::int64_t uy = dy * kSub * half / length;
+  std::int64_t ux = 0;
+  std::int64_t uy = 0;
+  directionOf(dx, dy, half, &ux, &uy);
   const bool solid = pattern == 0xFFFF;
   const bool join = solid && continues && chainOpen_ && chainHalf_ == half &&
                     chainValue_ == value && chainEnd_.x == a.x && chainEnd_.y == a.y;
@@ -620,18 +676,21 @@ void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_
   }
 
   if (join) {
+    resolveChainDirections();
     corner(a, chainUx_, chainUy_, ux, uy, half, value, clip);
   } else {
     chainOpen_ = true;
     chainStart_ = a;
     chainStartUx_ = ux;
     chainStartUy_ = uy;
+    startPending_ = false;
     chainHalf_ = half;
     chainValue_ = value;
   }
   chainEnd_ = b;
   chainUx_ = ux;
   chainUy_ = uy;
+  endPending_ = false;
 }
 
 // The corner at v between a segment arriving in direction (px, py) and one
@@ -670,6 +729,7 @@ void TrueColourRaster::corner(Point v, std::int64_t px, std::int64_t py, std::in
 void TrueColourRaster::endChain(const Clip& clip) {
   if (!chainOpen_) return;
   chainOpen_ = false;
+  resolveChainDirections();
   const bool closed = chainEnd_.x == chainStart_.x && chainEnd_.y == chainStart_.y &&
                       (chainUx_ != chainStartUx_ || chainUy_ != chainStartUy_);
   if (closed) {

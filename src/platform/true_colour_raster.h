@@ -121,6 +121,13 @@ class TrueColourRaster {
   // Where the chain of wide segments stands: the end of the last one, for
   // the join with the next and for its cap.
   void endChain(const Clip& clip);
+  // A segment that lies beyond the frame's rows by more than its caps and
+  // joins reach: nothing of it is drawn, but the chain goes on through it
+  // as through a drawn one (its direction worked out only if a join or cap
+  // that may show needs it).
+  void passSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                   int thickness, std::uint16_t pattern, std::uint32_t value, const Clip& clip,
+                   bool continues);
 
   // Protection regions, as the 16-colour frame keeps them.
   void beginRegionMask();
@@ -225,6 +232,15 @@ class TrueColourRaster {
   std::int64_t chainStartUy_ = 0;
   std::int64_t chainHalf_ = 0;
   std::uint32_t chainValue_ = 0;
+  // A passed segment's direction not yet worked out: the pixel offsets of
+  // the chain's last and first segments.
+  bool endPending_ = false;
+  bool startPending_ = false;
+  std::int64_t endDx_ = 0;
+  std::int64_t endDy_ = 0;
+  std::int64_t startDx_ = 0;
+  std::int64_t startDy_ = 0;
+  void resolveChainDirections();
 
   Store kept_;  // the frame before a region's drawing
   bool keptValid_ = false;
