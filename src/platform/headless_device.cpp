@@ -419,11 +419,28 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
     band->initgraph(driver_, mode_);
     bands.push_back(std::move(band));
   }
+  const ShownColours shown = shownColours();
+  const int factor = modern->factor();
+  const int width = modern->screen().width;
+  const int height = modern->screen().height;
+  // An opaque picture is gathered whole (as the writer would gather it),
+  // each band's rows by the thread that drew it.
+  const bool gather = !shown.transparent &&
+                      static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= kPngPaletteTryPixels;
+  std::vector<std::uint8_t> rgb(gather ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0);
   {
     std::atomic<int> next{0};
-    const auto work = [this, &bands, &next] {
+    const auto work = [&] {
+      std::vector<std::uint8_t> rgba(gather ? static_cast<std::size_t>(width) * 4 : 0);
       for (int k = next++; k < bandCount_; k = next++) {
-        bands[static_cast<std::size_t>(k)]->drawBandFrom(*this, k * bandRows_, bandRows_);
+        HeadlessDevice& band = *bands[static_cast<std::size_t>(k)];
+        band.drawBandFrom(*this, k * bandRows_, bandRows_);
+        if (!gather) continue;
+        const int last = std::min(height, (k + 1) * bandRows_ / factor);
+        for (int y = k * bandRows_ / factor; y < last; ++y) {
+          band.modernScreen()->writeRows(y, 1, shown, rgba.data());
+          rgbaToRgb(rgba.data(), width, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
+        }
       }
     };
     std::vector<std::thread> threads;
@@ -431,8 +448,7 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
     work();
     for (std::thread& t : threads) t.join();
   }
-  const ShownColours shown = shownColours();
-  const int factor = modern->factor();
+  if (gather) return writeOpaquePng(path, rgb.data(), width, height, options_.dpi);
   return writeRowsPng(
       path, modern->screen().width, modern->screen().height, shown.transparent,
       [this, &bands, factor, &shown](int y, std::uint8_t* rgba) {

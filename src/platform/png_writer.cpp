@@ -308,45 +308,55 @@ int writePng(const std::string& path, const std::uint8_t* rgb, int width, int he
   return writeJob(path, job);
 }
 
+void rgbaToRgb(const std::uint8_t* rgba, int width, std::uint8_t* rgb) {
+  for (int x = 0; x < width; ++x) {
+    rgb[3 * x] = rgba[4 * x];
+    rgb[3 * x + 1] = rgba[4 * x + 1];
+    rgb[3 * x + 2] = rgba[4 * x + 2];
+  }
+}
+
+int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, int height, int dpi) {
+  if (!validImage(rgb, width, height, 1)) return kPngBadImage;
+  // A picture of up to 256 colours (most drawings, sharp or smooth) is
+  // written with a palette: a third of the bytes to compress, and far
+  // faster.
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<PngColour> palette;
+  std::vector<std::uint8_t> indices;
+  if (buildPalette(rgb, pixels, palette, indices)) {
+    return writeIndexedPng(path, indices.data(), width, height, palette, 1, nullptr, dpi);
+  }
+  indices = {};
+  const PngRowFunction fromBuffer = [rgb, width](int y, std::uint8_t* out) {
+    const std::uint8_t* in = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      out[4 * x] = in[3 * x];
+      out[4 * x + 1] = in[3 * x + 1];
+      out[4 * x + 2] = in[3 * x + 2];
+      out[4 * x + 3] = 255;
+    }
+  };
+  PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
+  job.rows = &fromBuffer;
+  job.alpha = false;
+  job.dpi = dpi;
+  return writeJob(path, job);
+}
+
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
                  const PngRowFunction& row, int dpi) {
   if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || !row) return kPngBadImage;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!alpha && pixels <= kPngPaletteTryPixels) {
-    // A picture of up to 256 colours (most drawings, sharp or smooth) is
-    // written with a palette: a third of the bytes to compress, and far
-    // faster. The rows are gathered first to count them.
+    // The rows gathered first, to count the colours.
     std::vector<std::uint8_t> rgb(pixels * 3);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
     for (int y = 0; y < height; ++y) {
       row(y, rgba.data());
-      std::uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
-      for (int x = 0; x < width; ++x) {
-        out[3 * x] = rgba[4 * static_cast<std::size_t>(x)];
-        out[3 * x + 1] = rgba[4 * static_cast<std::size_t>(x) + 1];
-        out[3 * x + 2] = rgba[4 * static_cast<std::size_t>(x) + 2];
-      }
+      rgbaToRgb(rgba.data(), width, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
     }
-    std::vector<PngColour> palette;
-    std::vector<std::uint8_t> indices;
-    if (buildPalette(rgb.data(), pixels, palette, indices)) {
-      return writeIndexedPng(path, indices.data(), width, height, palette, 1, nullptr, dpi);
-    }
-    indices = {};
-    const PngRowFunction fromBuffer = [&rgb, width](int y, std::uint8_t* out) {
-      const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
-      for (int x = 0; x < width; ++x) {
-        out[4 * x] = in[3 * x];
-        out[4 * x + 1] = in[3 * x + 1];
-        out[4 * x + 2] = in[3 * x + 2];
-        out[4 * x + 3] = 255;
-      }
-    };
-    PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
-    job.rows = &fromBuffer;
-    job.alpha = false;
-    job.dpi = dpi;
-    return writeJob(path, job);
+    return writeOpaquePng(path, rgb.data(), width, height, dpi);
   }
   PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
   job.rows = &row;

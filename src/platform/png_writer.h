@@ -52,6 +52,12 @@ using PngRowFunction = std::function<void(int y, std::uint8_t* rgba)>;
 // whether a palette holds them (larger ones are written row by row).
 inline constexpr std::size_t kPngPaletteTryPixels = std::size_t{4096} * 4096;
 
+// Writes an opaque true-colour picture (3 bytes a pixel, rows top first):
+// with a palette when it has at most 256 colours, else as RGB.
+int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, int height, int dpi = 0);
+// The red, green and blue of `width` RGBA pixels.
+void rgbaToRgb(const std::uint8_t* rgba, int width, std::uint8_t* rgb);
+
 // Writes a true-colour picture row by row, as `row` gives the rows: RGBA
 // when alpha, else RGB (the alpha bytes dropped), or with a palette when an
 // opaque picture of up to kPngPaletteTryPixels has at most 256 colours.

@@ -80,9 +80,38 @@ void RasterDevice::drawThinnedPoly(int n, const std::int16_t* points) {
   if (!active_ || points == nullptr || n < 2) return;
   const Rect clip = drawingClip();
   if (modern_) endChain();
+  // A solid wide line's run of segments beyond the frame's rows: the chain
+  // passes through the first and goes on to the end of the last, as it
+  // would through each (none of them is empty: a thinned chain repeats no
+  // point).
+  const bool runs = modern_ && pattern_ == 0xFFFF && thickness_ > modern_->factor();
+  const std::int64_t margin = 2 * std::int64_t{thickness_} + 2;
+  const std::int64_t top = runs ? std::int64_t{modern_->bandTop()} - margin : 0;
+  const std::int64_t bottom =
+      runs ? std::int64_t{modern_->bandTop()} + modern_->bandRows() - 1 + margin : 0;
+  const auto beyond = [&](int i) {
+    const std::int64_t y1 = viewTop_ + points[2 * i + 1];
+    const std::int64_t y2 = viewTop_ + points[2 * i + 3];
+    return ((y1 < top && y2 < top) || (y1 > bottom && y2 > bottom)) &&
+           (points[2 * i] != points[2 * i + 2] || y1 != y2);
+  };
   for (int i = 0; i + 1 < n; ++i) {
     const std::int16_t* p = points + 2 * i;
     chainGoesOn_ = modern_.has_value() && i > 0;
+    if (runs && beyond(i)) {
+      int last = i;
+      while (last + 2 < n && beyond(last + 1)) ++last;
+      if (last > i) {
+        modern_->passSegment(viewLeft_ + p[0], viewTop_ + p[1], viewLeft_ + p[2], viewTop_ + p[3],
+                             thickness_, pattern_, static_cast<std::uint32_t>(colour_),
+                             modernClip(clip), chainGoesOn_);
+        const std::int16_t* q = points + 2 * last;
+        modern_->passOn(viewLeft_ + q[2], viewTop_ + q[3], q[2] - q[0], q[3] - q[1]);
+        chainGoesOn_ = false;
+        i = last;
+        continue;
+      }
+    }
     drawSegment(viewLeft_ + p[0], viewTop_ + p[1], viewLeft_ + p[2], viewTop_ + p[3], clip);
   }
   if (modern_) endChain();

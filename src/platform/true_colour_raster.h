@@ -118,6 +118,15 @@ class TrueColourRaster {
   void wideSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                    int thickness, std::uint16_t pattern, std::uint32_t value, const Clip& clip,
                    bool continues);
+  // After passSegment, the chain goes on through more such segments of it
+  // to (x, y), the last of them (dx, dy) long.
+  void passOn(std::int64_t x, std::int64_t y, std::int64_t dx, std::int64_t dy) {
+    if (!chainOpen_) return;
+    chainEnd_ = Point{x * 256 + 128, y * 256 + 128};
+    endPending_ = true;
+    endDx_ = dx;
+    endDy_ = dy;
+  }
   // Where the chain of wide segments stands: the end of the last one, for
   // the join with the next and for its cap.
   void endChain(const Clip& clip);
