@@ -47,6 +47,11 @@ HeadlessDevice::HeadlessDevice(HeadlessOptions options)
       bandThreads_ = std::min(threads, bandCount_);
       setModernLiveRows(0);
     }
+    // Threads for the bands (and for thinning what is kept), started now
+    // while the file is read.
+    if (bandRows_ > 0 && options_.drawingThreads > 1) {
+      workers_ = std::make_unique<WorkerThreads>(bandThreads_ > 1 ? bandThreads_ : options_.drawingThreads);
+    }
   }
   armTypedAhead();
 }
@@ -131,10 +136,10 @@ void HeadlessDevice::line(int x1, int y1, int x2, int y2) {
 
 void HeadlessDevice::drawpoly(int n, const std::int16_t* points) {
   if (keeping()) {
-    // Thinned once here, not again for every band.
+    // Thinned once before the bands are drawn (by several threads), not
+    // again for every band.
     if (const int tolerance = chainThinning(); tolerance > 0 && points != nullptr && n >= 2) {
-      const int kept = thinChain(points, n, tolerance, thinned_);
-      keep(Call::kDrawThinned, keepPoints(kept, thinned_.data()), kept);
+      keep(Call::kThinLater, keepPoints(n, points), n, tolerance);
     } else {
       keep(Call::kDrawPoly, keepPoints(n, points), n);
     }
@@ -238,6 +243,32 @@ void HeadlessDevice::defineCellColour(int value, DeviceColour colour) {
   called([&] { RasterDevice::defineCellColour(value, colour); });
 }
 
+void HeadlessDevice::thinKeptChains() {
+  std::vector<std::size_t> chains;
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (kept_[i].call == Call::kThinLater) chains.push_back(i);
+  }
+  if (chains.empty()) return;
+  std::vector<std::vector<std::int16_t>> thinned(chains.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k = next++; k < chains.size(); k = next++) {
+      const std::int32_t* a = kept_[chains[k]].a;
+      thinChain(keptPoints_.data() + a[0], a[1], a[2], thinned[k]);
+    }
+  };
+  if (workers_) {
+    workers_->run(work);
+  } else {
+    work();
+  }
+  for (std::size_t k = 0; k < chains.size(); ++k) {
+    KeptCall& c = kept_[chains[k]];
+    const auto n = static_cast<int>(thinned[k].size() / 2);
+    c = KeptCall{Call::kDrawThinned, {keepPoints(n, thinned[k].data()), n, 0, 0, 0}};
+  }
+}
+
 void HeadlessDevice::drawBandFrom(const HeadlessDevice& source, int top, int rows) {
   TrueColourRaster* modern = modernScreen();
   if (modern == nullptr) return;
@@ -257,6 +288,7 @@ void HeadlessDevice::drawBandFrom(const HeadlessDevice& source, int top, int row
       case Call::kLineTo: lineto(a[0], a[1]); break;
       case Call::kLine: line(a[0], a[1], a[2], a[3]); break;
       case Call::kDrawPoly: drawpoly(a[1], keptPoints.data() + a[0]); break;
+      case Call::kThinLater: drawpoly(a[1], keptPoints.data() + a[0]); break;
       case Call::kDrawThinned: drawThinnedPoly(a[1], keptPoints.data() + a[0]); break;
       case Call::kFillStyle: setfillstyle(a[0], a[1]); break;
       case Call::kFillPoly: fillpoly(a[1], keptPoints.data() + a[0]); break;
@@ -406,6 +438,7 @@ void HeadlessDevice::fileCutShort(int number) {
 
 int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
   TrueColourRaster* modern = modernScreen();
+  thinKeptChains();
   // A device for each band, set up as this one was, draws this one's kept
   // calls into its band; this device's own state is only read meanwhile.
   HeadlessOptions bandOptions;
@@ -443,10 +476,11 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
         }
       }
     };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < bandThreads_; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    if (workers_) {
+      workers_->run(work);
+    } else {
+      work();
+    }
   }
   if (gather) return writeOpaquePng(path, rgb.data(), width, height, options_.dpi);
   return writeRowsPng(
@@ -471,6 +505,7 @@ int HeadlessDevice::writeScreen(const std::string& path) {
           const int row = y * factor;
           if (bandRows_ > 0 &&
               (row < modern->bandTop() || row + factor > modern->bandTop() + modern->bandRows())) {
+            thinKeptChains();
             drawBand(row / bandRows_ * bandRows_);
           }
           modern->writeRows(y, 1, shown, rgba);

@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/key_script.h"
+#include "platform/worker_threads.h"
 #include "platform/raster_device.h"
 
 namespace zant {
@@ -83,7 +85,7 @@ struct HeadlessOptions {
 
 // The threads zant-export draws a large modern screen with: the machine's,
 // at most kMostDrawingThreads.
-inline constexpr int kMostDrawingThreads = 8;
+inline constexpr int kMostDrawingThreads = 16;
 // Screens of fewer drawing pixels are not worth the threads.
 inline constexpr std::int64_t kBandsAtOnceFromPixels = std::int64_t{1} << 20;
 int machineDrawingThreads();
@@ -172,7 +174,8 @@ class HeadlessDevice : public RasterDevice {
   // One kept drawing call: what it is and its arguments (points and text
   // are in keptPoints_ and keptText_, at a[0] with a[1] of them).
   enum class Call : std::uint8_t {
-    kViewport, kColour, kLineStyle, kMoveTo, kLineTo, kLine, kDrawPoly, kDrawThinned, kFillStyle,
+    kViewport, kColour, kLineStyle, kMoveTo, kLineTo, kLine, kDrawPoly, kThinLater, kDrawThinned,
+    kFillStyle,
     kFillPoly, kBar, kFillEllipse, kCircle, kJustify, kText, kSpan, kBeginMask, kEndMask,
     kBeginMasked, kEndMasked, kLineEnds, kTrueBackground, kCellColour
   };
@@ -223,6 +226,7 @@ class HeadlessDevice : public RasterDevice {
   long long delayedMs_ = 0;
   int bandRows_ = 0;
   int bandThreads_ = 1;
+  std::unique_ptr<WorkerThreads> workers_;  // when bands are drawn or chains thinned by threads
   int bandCount_ = 0;  // the bands drawn at once, bandRows_ rows each
   int driver_ = 0;  // as initgraph was last called, for the bands' devices
   int mode_ = 0;
@@ -232,7 +236,9 @@ class HeadlessDevice : public RasterDevice {
   std::vector<std::int16_t> keptPoints_;
   std::string keptText_;
   DrawingState keptFrom_{};  // the state where the kept calls start
-  std::vector<std::int16_t> thinned_;  // a chain thinned as it is kept
+  // Thins the chains kept as kThinLater (by the worker threads) and keeps
+  // them as kDrawThinned, before the kept calls are drawn again.
+  void thinKeptChains();
   mutable std::vector<PngColour> palette_;  // the screen's, for the PNG writer
   mutable std::vector<std::uint8_t> stretched_;  // the 4:3 rows of an EGA screen
 };
