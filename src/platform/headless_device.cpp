@@ -243,6 +243,18 @@ void HeadlessDevice::defineCellColour(int value, DeviceColour colour) {
   called([&] { RasterDevice::defineCellColour(value, colour); });
 }
 
+void HeadlessDevice::drawKeptCalls() {
+  TrueColourRaster* modern = modernScreen();
+  if (modern == nullptr || bandRows_ == 0) return;
+  if (bandThreads_ > 1) {
+    writeBandsAtOnce(nullptr);
+    return;
+  }
+  thinKeptChains();
+  for (int top = 0; top < modern->height(); top += bandRows_) drawBand(top);
+  modern->setBand(0, 0);
+}
+
 void HeadlessDevice::thinKeptChains() {
   std::vector<std::size_t> chains;
   for (std::size_t i = 0; i < kept_.size(); ++i) {
@@ -436,7 +448,7 @@ void HeadlessDevice::fileCutShort(int number) {
   options_.sink->cutShort();
 }
 
-int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
+int HeadlessDevice::writeBandsAtOnce(const std::string* path) {
   TrueColourRaster* modern = modernScreen();
   thinKeptChains();
   // A device for each band, set up as this one was, draws this one's kept
@@ -458,7 +470,7 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
   const int height = modern->screen().height;
   // An opaque picture is gathered whole (as the writer would gather it),
   // each band's rows by the thread that drew it.
-  const bool gather = !shown.transparent &&
+  const bool gather = path != nullptr && !shown.transparent &&
                       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= kPngPaletteTryPixels;
   std::vector<std::uint8_t> rgb(gather ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0);
   {
@@ -482,9 +494,10 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
       work();
     }
   }
-  if (gather) return writeOpaquePng(path, rgb.data(), width, height, options_.dpi);
+  if (path == nullptr) return kPngOk;
+  if (gather) return writeOpaquePng(*path, rgb.data(), width, height, options_.dpi);
   return writeRowsPng(
-      path, modern->screen().width, modern->screen().height, shown.transparent,
+      *path, modern->screen().width, modern->screen().height, shown.transparent,
       [this, &bands, factor, &shown](int y, std::uint8_t* rgba) {
         const auto k = static_cast<std::size_t>(y * factor / bandRows_);
         bands[k]->modernScreen()->writeRows(y, 1, shown, rgba);
@@ -493,7 +506,7 @@ int HeadlessDevice::writeBandsAtOnce(const std::string& path) {
 }
 
 int HeadlessDevice::writeScreen(const std::string& path) {
-  if (bandThreads_ > 1 && modernScreen() != nullptr) return writeBandsAtOnce(path);
+  if (bandThreads_ > 1 && modernScreen() != nullptr) return writeBandsAtOnce(&path);
   if (TrueColourRaster* modern = modernScreen(); modern != nullptr) {
     // The modern screen row by row, at its own size (no scale or aspect);
     // in bands, each band drawn again when its first row is due.

@@ -139,6 +139,9 @@ class HeadlessDevice : public RasterDevice {
   int bandRows() const { return bandRows_; }
   // The threads that draw the bands at once (1: one band after another).
   int bandThreads() const { return bandThreads_; }
+  // Draws the kept calls of a screen drawn in bands again, as writing it
+  // would, and writes nothing (for the fuzz target).
+  void drawKeptCalls();
   // After the run: when more than 9999 screens were numbered, renames those
   // written to as many digits as the count has, so that they sort. Returns
   // the screens left under their 4-digit names (their new name existed).
@@ -196,8 +199,8 @@ class HeadlessDevice : public RasterDevice {
   void drawBand(int top) { drawBandFrom(*this, top, bandRows_); }
   void drawBandFrom(const HeadlessDevice& source, int top, int rows);
   // Writes the modern screen drawn at once: bandCount_ bands shared by
-  // bandThreads_ threads.
-  int writeBandsAtOnce(const std::string& path);
+  // bandThreads_ threads (with no path, draws them and writes nothing).
+  int writeBandsAtOnce(const std::string* path);
   // Runs `draw` as one call of the viewer's.
   template <typename Draw>
   void called(Draw draw) {
