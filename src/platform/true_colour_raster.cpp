@@ -594,38 +594,20 @@ void TrueColourRaster::resolveChainDirections() {
 void TrueColourRaster::passSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                    std::int64_t y2, int thickness, std::uint16_t pattern,
                                    std::uint32_t value, const Clip& clip, bool continues) {
-  const std::int64_t half = std::int64_t{thickness} * kHalfSub;
-  const Point a{x1 * kSub + kHalfSub, y1 * kSub + kHalfSub};
-  const Point b{x2 * kSub + kHalfSub, y2 * kSub + kHalfSub};
-  const std::int64_t dx = x2 - x1;
-  const std::int64_t dy = y2 - y1;
-  if (dx == 0 && dy == 0) {
-    endChain(clip);
-    return;
-  }
-  const bool solid = pattern == 0xFFFF;
-  const bool join = solid && continues && chainOpen_ && chainHalf_ == half &&
-                    chainValue_ == value && chainEnd_.x == a.x && chainEnd_.y == a.y;
-  if (!join) endChain(clip);
-  if (!solid) return;
-  if (!join) {
-    chainOpen_ = true;
-    chainStart_ = a;
-    startPending_ = true;
-    startDx_ = dx;
-    startDy_ = dy;
-    chainHalf_ = half;
-    chainValue_ = value;
-  }
-  chainEnd_ = b;
-  endPending_ = true;
-  endDx_ = dx;
-  endDy_ = dy;
+  segment(x1, y1, x2, y2, thickness, pattern, value, clip, continues, false);
 }
 
 void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                    std::int64_t y2, int thickness, std::uint16_t pattern,
                                    std::uint32_t value, const Clip& clip, bool continues) {
+  segment(x1, y1, x2, y2, thickness, pattern, value, clip, continues, true);
+}
+
+// A wide segment drawn, or (drawn false) passed over: the chain goes on
+// through it all the same, its direction left to be worked out.
+void TrueColourRaster::segment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                               int thickness, std::uint16_t pattern, std::uint32_t value,
+                               const Clip& clip, bool continues, bool drawn) {
   const std::int64_t half = std::int64_t{thickness} * kHalfSub;
   const Point a{x1 * kSub + kHalfSub, y1 * kSub + kHalfSub};
   const Point b{x2 * kSub + kHalfSub, y2 * kSub + kHalfSub};
@@ -634,6 +616,7 @@ void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_
   if (dx == 0 && dy == 0) {
     // A point: a square (or a disc with round caps) of the line's width.
     endChain(clip);
+    if (!drawn) return;
     if (cap_ == kCapRound) {
       fillDisc(a, half, value, clip);
     } else {
@@ -644,15 +627,15 @@ void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_
   // The unit direction and the offset to either side, half a width long.
   std::int64_t ux = 0;
   std::int64_t uy = 0;
-  directionOf(dx, dy, half, &ux, &uy);
+  if (drawn) directionOf(dx, dy, half, &ux, &uy);
   const bool solid = pattern == 0xFFFF;
   const bool join = solid && continues && chainOpen_ && chainHalf_ == half &&
                     chainValue_ == value && chainEnd_.x == a.x && chainEnd_.y == a.y;
   if (!join) endChain(clip);
 
   if (solid) {
-    quad(a, b, -uy, ux, value, clip);
-  } else {
+    if (drawn) quad(a, b, -uy, ux, value, clip);
+  } else if (drawn) {
     // The dashes, run by run of set bits, along the major axis.
     const std::int64_t major = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
     std::int64_t k = 0;
@@ -673,24 +656,32 @@ void TrueColourRaster::wideSegment(std::int64_t x1, std::int64_t y1, std::int64_
       k = end + 1;
     }
     return;
+  } else {
+    return;
   }
 
   if (join) {
-    resolveChainDirections();
-    corner(a, chainUx_, chainUy_, ux, uy, half, value, clip);
+    if (drawn) {
+      resolveChainDirections();
+      corner(a, chainUx_, chainUy_, ux, uy, half, value, clip);
+    }
   } else {
     chainOpen_ = true;
     chainStart_ = a;
     chainStartUx_ = ux;
     chainStartUy_ = uy;
-    startPending_ = false;
+    startPending_ = !drawn;
+    startDx_ = dx;
+    startDy_ = dy;
     chainHalf_ = half;
     chainValue_ = value;
   }
   chainEnd_ = b;
   chainUx_ = ux;
   chainUy_ = uy;
-  endPending_ = false;
+  endPending_ = !drawn;
+  endDx_ = dx;
+  endDy_ = dy;
 }
 
 // The corner at v between a segment arriving in direction (px, py) and one

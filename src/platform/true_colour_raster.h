@@ -250,6 +250,9 @@ class TrueColourRaster {
   std::int64_t startDx_ = 0;
   std::int64_t startDy_ = 0;
   void resolveChainDirections();
+  void segment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, int thickness,
+               std::uint16_t pattern, std::uint32_t value, const Clip& clip, bool continues,
+               bool drawn);
 
   Store kept_;  // the frame before a region's drawing
   bool keptValid_ = false;
