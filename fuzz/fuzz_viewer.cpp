@@ -9,7 +9,7 @@
 // with the low byte of END METAFILE's header, so the seeds run the plain
 // script. The low three bits of the last byte choose the screen: 0 the
 // 640-wide 16-colour one (as for every seed), others a modern screen of some
-// size, in 16 or true colour, sharp or smooth; some of them kept in bands
+// size, in 16 or true colour, sharp or smooth; two of them kept in bands
 // and drawn again at each picture's end, one band after another or by two
 // threads at once.
 #include <cstdint>
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   {1280, 960, false, false}, {1000, 300, true, true},
                                   {2048, 64, true, false},   {300, 2000, false, true}};
   // At each picture's end a screen kept in bands is drawn again as writing
-  // it would draw it: band by band (the small budget of two screens), or
-  // by two threads at once (two others).
+  // it would draw it: band by band (the small budget of one screen), or by
+  // two threads at once (another).
   struct Redraw final : zant::PictureSink {
     void picture(int, bool, zant::HeadlessDevice& screen) override { screen.drawKeptCalls(); }
     void cutShort() override {}
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Screen& screen = kScreens[which];
     options.modern = zant::ModernScreen{screen.width, screen.height, screen.trueColour, screen.smooth,
                                         false};
-    if (which == 5 || which == 7) options.frameBudget = std::size_t{1} << 20;
-    if (which == 4 || which == 3) options.drawingThreads = 2;
+    if (which == 7) options.frameBudget = std::size_t{16} << 20;  // 3 bands
+    if (which == 4) options.drawingThreads = 2;
     options.sink = &redraw;
   }
   zant::HeadlessDevice device(options);

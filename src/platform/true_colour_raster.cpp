@@ -16,11 +16,10 @@ constexpr std::uint32_t kUntouched = 0x4000000u;
 // A mitre longer than this many half widths becomes a bevel.
 constexpr std::int64_t kMitreLimit = 4;
 
-// Divisions by a positive divisor rounding down and up.
+// Division by a positive divisor rounding down.
 constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-constexpr std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
 // The first pixel whose centre is at or after position p (subpixels).
 constexpr std::int64_t firstCentreFrom(std::int64_t p) { return -((kHalfSub - p) >> 8); }
