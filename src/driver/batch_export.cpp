@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "driver/startup.h"
 #include "driver/viewer.h"
+#include "driver/whole_number.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/headless_device.h"
@@ -24,19 +25,6 @@
 
 namespace zant {
 namespace {
-
-// A whole number from 1 to `most`, of at most `digits` digits.
-bool parseWholeNumber(std::string_view text, int most, std::size_t digits, int* result) {
-  if (text.empty() || text.size() > digits) return false;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > most) return false;
-  *result = value;
-  return true;
-}
 
 bool parseScale(std::string_view text, int* scale) { return parseWholeNumber(text, kPngMaxScale, 3, scale); }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/startup.h"
+#include "driver/whole_number.h"
 #include "driver/viewer.h"
 #include "platform/console.h"
 #include "platform/headless_device.h"
@@ -37,37 +38,22 @@ class FirstPicture final : public PictureSink {
   RgbPicture picture_;
 };
 
-bool parseSize(const std::string& text, int* size) {
-  if (text.empty() || text.size() > 4) return false;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > kMaxThumbnailSize) return false;
-  *size = value;
-  return true;
-}
-
 constexpr const char* kUsage =
     "usage: zant-thumbnail [--colour true|16] [--smooth] [--background white|black]\n"
     "                      -s SIZE INPUT OUTPUT\n";
 
 }  // namespace
 
+void thumbnailShape(int size, int* width, int* height) {
+  // The screen as a monitor shows it is 4:3 whatever its pixels.
+  *width = size;
+  *height = std::max(1, size * 3 / 4);
+}
+
 RgbPicture scaleToFit(const RgbPicture& source, int size) {
   RgbPicture out;
   if (source.width < 1 || source.height < 1 || size < 1) return out;
-  // The screen as a monitor shows it is 4:3 whatever its pixels.
-  const std::int64_t shownWidth = 4;
-  const std::int64_t shownHeight = 3;
-  if (shownWidth >= shownHeight) {
-    out.width = size;
-    out.height = static_cast<int>(std::max<std::int64_t>(1, size * shownHeight / shownWidth));
-  } else {
-    out.height = size;
-    out.width = static_cast<int>(std::max<std::int64_t>(1, size * shownWidth / shownHeight));
-  }
+  thumbnailShape(size, &out.width, &out.height);
   out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
   for (int oy = 0; oy < out.height; ++oy) {
     const int y0 = static_cast<int>(static_cast<std::int64_t>(oy) * source.height / out.height);
@@ -103,7 +89,7 @@ int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& ho
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
     if (arg == "-s" && hasValue) {
-      if (!parseSize(args[++i], &size)) {
+      if (!parseWholeNumber(args[++i], kMaxThumbnailSize, 4, &size)) {
         std::fprintf(err, "zant-thumbnail: SIZE must be a whole number from 1 to %d\n%s",
                      kMaxThumbnailSize, kUsage);
         return 2;
@@ -140,9 +126,7 @@ int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& ho
     // makes it), so that it is sharp or smooth rather than a 640-wide
     // screen shrunk. Held whole: at 2048 wide and smooth the frame could
     // take some 200 MB at most.
-    const RgbPicture shape = scaleToFit(RgbPicture{4, 3, std::vector<std::uint8_t>(36)}, size);
-    modern.width = shape.width;
-    modern.height = shape.height;
+    thumbnailShape(size, &modern.width, &modern.height);
     options.modern = modern;
     options.frameBudget = std::size_t{256} << 20;
   }

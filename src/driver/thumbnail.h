@@ -23,6 +23,8 @@ struct RgbPicture {
   std::vector<std::uint8_t> rgb;
 };
 RgbPicture scaleToFit(const RgbPicture& source, int size);
+// The thumbnail's size for SIZE: SIZE wide, 3/4 of it high (at least 1).
+void thumbnailShape(int size, int* width, int* height);
 
 // zant-thumbnail's command line after the program name: -s SIZE INPUT
 // OUTPUT. Writes the thumbnail and returns 0; 1 when the file gave no

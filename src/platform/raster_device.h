@@ -243,6 +243,15 @@ class RasterDevice : public Device {
   // Whether the next lineto goes on from the modern chain's end.
   bool chainGoesOn_ = false;
   std::vector<std::int16_t> chainPoints_;  // a wide line's thinned points
+  // Whether a segment from row y1 to row y2 lies wholly above or below the
+  // modern frame's rows by more than its caps and joins reach (a mitre 4
+  // half widths) at the current width.
+  bool beyondFrameRows(std::int64_t y1, std::int64_t y2) const {
+    const std::int64_t margin = 2 * std::int64_t{thickness_} + 2;
+    const std::int64_t top = std::int64_t{modern_->bandTop()} - margin;
+    const std::int64_t bottom = std::int64_t{modern_->bandTop()} + modern_->bandRows() - 1 + margin;
+    return (y1 < top && y2 < top) || (y1 > bottom && y2 > bottom);
+  }
   int modernLiveRows_ = -1;
   // The modern screen's cell colours 16 to 254 (0: none defined).
   DeviceColour cellColours_[256] = {};

@@ -85,15 +85,10 @@ void RasterDevice::drawThinnedPoly(int n, const std::int16_t* points) {
   // would through each (none of them is empty: a thinned chain repeats no
   // point).
   const bool runs = modern_ && pattern_ == 0xFFFF && thickness_ > modern_->factor();
-  const std::int64_t margin = 2 * std::int64_t{thickness_} + 2;
-  const std::int64_t top = runs ? std::int64_t{modern_->bandTop()} - margin : 0;
-  const std::int64_t bottom =
-      runs ? std::int64_t{modern_->bandTop()} + modern_->bandRows() - 1 + margin : 0;
   const auto beyond = [&](int i) {
     const std::int64_t y1 = viewTop_ + points[2 * i + 1];
     const std::int64_t y2 = viewTop_ + points[2 * i + 3];
-    return ((y1 < top && y2 < top) || (y1 > bottom && y2 > bottom)) &&
-           (points[2 * i] != points[2 * i + 2] || y1 != y2);
+    return beyondFrameRows(y1, y2) && (points[2 * i] != points[2 * i + 2] || y1 != y2);
   };
   for (int i = 0; i + 1 < n; ++i) {
     const std::int16_t* p = points + 2 * i;
@@ -124,17 +119,10 @@ void RasterDevice::drawThinnedPoly(int n, const std::int16_t* points) {
 // across its major axis.
 void RasterDevice::drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                std::int64_t y2, const Rect& clip) {
-  // On the modern screen a segment wholly above or below the rows the frame
-  // holds, by more than its caps and joins reach (a mitre 4 half widths),
-  // draws nothing: only the chain goes on through it. So a band of a tall
-  // picture costs what lies in it.
-  bool beyond = false;
-  if (modern_) {
-    const std::int64_t margin = 2 * std::int64_t{thickness_} + 2;
-    const std::int64_t top = std::int64_t{modern_->bandTop()} - margin;
-    const std::int64_t bottom = std::int64_t{modern_->bandTop()} + modern_->bandRows() - 1 + margin;
-    beyond = (y1 < top && y2 < top) || (y1 > bottom && y2 > bottom);
-  }
+  // On the modern screen a segment beyond the frame's rows draws nothing:
+  // only the chain goes on through it. So a band of a tall picture costs
+  // what lies in it.
+  const bool beyond = modern_ && beyondFrameRows(y1, y2);
   if (modern_ && thickness_ > kNormWidth && thickness_ <= modern_->factor() && pattern_ == 0xFFFF) {
     // A solid line no wider than one pixel of the smoothed picture (the
     // dense curves of a plot): `thickness_` Bresenham walks side by side

@@ -43,7 +43,6 @@ TrueColourRaster::TrueColourRaster(const ModernScreen& screen)
   width_ = screen_.width * factor_;
   height_ = screen_.height * factor_;
   metrics_ = modernScreenMetrics(width_, height_, screen_.trueColour);
-  pixelWidth_ = screen_.width;
   blockSize_ = factor_ * factor_;
   shift_ = factor_ == 1 ? 0 : factor_ == 2 ? 1 : factor_ == 4 ? 2 : -1;
   if (factor_ > 1) {
@@ -56,7 +55,6 @@ TrueColourRaster::TrueColourRaster(const ModernScreen& screen)
 void TrueColourRaster::setBand(int bandTop, int bandRows) {
   bandTop_ = std::clamp(bandTop / factor_ * factor_, 0, height_);
   bandRows_ = std::clamp(bandRows / factor_ * factor_, 0, height_ - bandTop_);
-  pixelRows_ = bandRows_ / factor_;
   pendingCount_ = 0;
   resetStore(kClearedPixel);
   kept_ = Store{};
@@ -76,7 +74,7 @@ void TrueColourRaster::clear() {
 // --- the frame's storage ----------------------------------------------------
 
 void TrueColourRaster::resetStore(std::uint32_t fill) {
-  pixels_.assign(static_cast<std::size_t>(pixelWidth_) * static_cast<std::size_t>(pixelRows_), fill);
+  pixels_.assign(static_cast<std::size_t>(screen_.width) * static_cast<std::size_t>(bandRows_ / factor_), fill);
   samples_.clear();
   freeBlocks_.clear();
   blockCount_ = 0;
@@ -120,7 +118,7 @@ void TrueColourRaster::releaseBlock(std::uint32_t* pixel) const {
 }
 
 std::uint32_t TrueColourRaster::sample(int x, int y) const {
-  const std::uint32_t p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_) +
+  const std::uint32_t p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(screen_.width) +
                                   static_cast<std::size_t>(whole(x))];
   if ((p & kBlock) == 0) return p;
   return samples_[std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_) +
@@ -129,7 +127,7 @@ std::uint32_t TrueColourRaster::sample(int x, int y) const {
 
 void TrueColourRaster::setSample(int x, int y, std::uint32_t value) const {
   dirty_ = true;
-  std::uint32_t& p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_) +
+  std::uint32_t& p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(screen_.width) +
                              static_cast<std::size_t>(whole(x))];
   if ((p & kBlock) == 0) {
     if (p == value) return;
@@ -145,7 +143,7 @@ void TrueColourRaster::setSample(int x, int y, std::uint32_t value) const {
 
 void TrueColourRaster::writeRun(int y, int xl, int xr, std::uint32_t value) const {
   dirty_ = true;
-  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_);
+  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(screen_.width);
   if (factor_ == 1) {
     std::fill(row + xl, row + xr + 1, value);
     return;
@@ -259,7 +257,7 @@ void TrueColourRaster::writeGroupOf(int top, const int* left, const int* right,
     firstWhole = (lo + F - 1) / F;
     lastWhole = (hi + 1) / F - 1;
   }
-  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(top / F) * static_cast<std::size_t>(pixelWidth_);
+  std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(top / F) * static_cast<std::size_t>(screen_.width);
   const int last = to / F;
   for (int px = from / F; px <= last; ++px) {
     std::uint32_t& p = row[px];
@@ -778,7 +776,7 @@ void TrueColourRaster::endMaskedDrawing() {
   kept_ = Store{};
   keptValid_ = false;
   const auto keptSample = [&](int x, int y) {
-    const std::uint32_t p = before.pixels[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(pixelWidth_) +
+    const std::uint32_t p = before.pixels[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(screen_.width) +
                                           static_cast<std::size_t>(whole(x))];
     if ((p & kBlock) == 0) return p;
     return before.samples[std::size_t{p & ~kBlock} * static_cast<std::size_t>(blockSize_) +
@@ -841,7 +839,7 @@ void TrueColourRaster::writeRows(int first, int count, const ShownColours& shown
       std::memset(out, 0, static_cast<std::size_t>(w) * 4);
       continue;
     }
-    const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(y0 / f) * static_cast<std::size_t>(pixelWidth_);
+    const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(y0 / f) * static_cast<std::size_t>(screen_.width);
     std::uint32_t lastValue = kBlock;  // no value: the cache below starts empty
     std::uint8_t lastColour[4] = {};
     for (int x = 0; x < w; ++x) {

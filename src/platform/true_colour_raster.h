@@ -210,8 +210,6 @@ class TrueColourRaster {
   int height_ = 0;
   int bandTop_ = 0;
   int bandRows_ = 0;
-  int pixelWidth_ = 0;  // the picture's width, and its rows in the band
-  int pixelRows_ = 0;
   int blockSize_ = 1;   // factor x factor
   mutable std::vector<std::uint32_t> pixels_;
   mutable std::vector<std::uint32_t> samples_;
