@@ -97,10 +97,11 @@ check-install: build
 	ZANT_BUILD="$(abspath $(BUILD))" ZANT_SOURCE="$(CURDIR)" \
 	  ZANT_CORPUS="$$(bash scripts/corpus-dir)" bash tests/e2e/install.sh
 
-# Builds the Debian package, installs it into this system with dpkg, runs the
-# installed programs and removes the package again (root or sudo; not part
-# of `make test`).
+# Builds the Debian package, checks it with lintian, installs it into this
+# system with dpkg, runs the installed programs and removes the package
+# again (root or sudo; not part of `make test`).
 check-deb:
+	@bash scripts/install-deps.sh --deb
 	bash scripts/check-deb.sh $(BUILD)
 
 # The viewer as a web page, built with emscripten into $(BUILD)-web/site/

@@ -1,5 +1,6 @@
 // zant-thumbnail: the first picture of a CGM file as a PNG thumbnail, for
 // file managers (driver/thumbnail.h).
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const zant::HostEnvironment host =
       zant::currentHostEnvironment(argc > 0 ? argv[0] : "zant-thumbnail");
-  return zant::runThumbnail(args, host, stderr);
+  return zant::runThumbnail(args, host, stdout, stderr);
 }

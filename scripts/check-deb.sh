@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package (make deb), installs it into this system with
-# dpkg, runs the installed programs, checks that the package declares its
-# dependencies, and removes it again. It changes the system, so it is not
+# Builds the Debian package (make deb), checks it with lintian (no error
+# and no warning may be left but those the package overrides, each with
+# its reason), installs it into this system with dpkg, runs the installed
+# programs, checks that the package declares its dependencies, and removes
+# it again. It changes the system, so it is not
 # part of the test suite: run it as root or with sudo, on a machine where
 # the zant package is not installed otherwise (`make check-deb`).
 #
@@ -49,14 +51,31 @@ echo "== $deb (version $version)"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "the package's section is not graphics"
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [ -n "$maintainer" ] || fail "the package has no Maintainer"
-case $maintainer in *example.org*|*example.com*|*placeholder*) fail "the Maintainer is a placeholder: $maintainer" ;; esac
-# The manual pages are gzipped, the copyright file is there.
+case $maintainer in *example.org*|*example.com*|*.example\>*|*placeholder*) fail "the Maintainer is a placeholder: $maintainer" ;; esac
+# The manual pages are gzipped, the copyright file and the changelog are there.
 contents=$(dpkg-deb -c "$deb")
-for page in zant-export.1.gz zant.1.gz; do
+for page in zant-export.1.gz zant-thumbnail.1.gz zant.1.gz; do
   printf '%s\n' "$contents" | grep -q "/usr/share/man/man1/$page\$" || fail "the package has no $page"
 done
 printf '%s\n' "$contents" | grep -q '/usr/share/man/man1/.*\.1$' && fail "the package has a manual page not gzipped"
-printf '%s\n' "$contents" | grep -q '/usr/share/doc/zant/copyright$' || fail "the package has no /usr/share/doc/zant/copyright"
+for path in /usr/share/doc/zant/copyright /usr/share/doc/zant/changelog.Debian.gz \
+            /usr/share/icons/hicolor/scalable/apps/zant.svg; do
+  printf '%s\n' "$contents" | grep -q "\.$path\$" || fail "the package has no $path"
+done
+
+# lintian: errors and warnings fail the check; what the package overrides
+# (usr/share/lintian/overrides/zant) says why.
+echo "== lintian $deb"
+if ! command -v lintian >/dev/null 2>&1; then
+  fail "lintian is missing (scripts/install-deps.sh --deb installs it)"
+else
+  lintian_log=$(mktemp)
+  lintian --fail-on error,warning --display-info "$deb" > "$lintian_log" 2>&1
+  lintian_status=$?
+  grep -v '^running with root privileges' "$lintian_log"
+  rm -f "$lintian_log"
+  [ $lintian_status -eq 0 ] || fail "lintian found errors or warnings (status $lintian_status)"
+fi
 
 work=$(mktemp -d)
 installed=0
@@ -119,7 +138,8 @@ if [ -x /usr/bin/zant ]; then
 fi
 
 # The other files, where a user looks for them.
-for path in /usr/share/man/man1/zant-export.1.gz /usr/share/bash-completion/completions/zant-export \
+for path in /usr/share/man/man1/zant-export.1.gz /usr/share/man/man1/zant-thumbnail.1.gz \
+            /usr/share/bash-completion/completions/zant-export /usr/share/doc/zant/changelog.Debian.gz \
             /usr/share/mime/packages/zant.xml /usr/share/doc/zant/README.md \
             /usr/share/doc/zant/copyright /usr/share/thumbnailers/zant.thumbnailer /usr/bin/zant-thumbnail; do
   [ -f "$path" ] || fail "$path is missing"
@@ -137,6 +157,9 @@ grep -q '^License: Expat' /usr/share/doc/zant/copyright 2>/dev/null || fail "the
 grep -q 'Dr. A. V. Hershey' /usr/share/doc/zant/copyright 2>/dev/null || fail "the copyright file lacks the Hershey fonts' notice"
 /usr/bin/zant-thumbnail -s 128 "$repo/samples/sample.cgm" "$work/thumb.png" </dev/null 2>"$work/thumb.err" ||
   { fail "the installed zant-thumbnail failed"; cat "$work/thumb.err"; }
+/usr/bin/zant-thumbnail --help </dev/null > "$work/thumb-help.txt" 2>&1 ||
+  fail "the installed zant-thumbnail --help did not end with status 0"
+grep -q '^usage: zant-thumbnail ' "$work/thumb-help.txt" || fail "zant-thumbnail --help printed no usage"
 
 # Removal leaves nothing of the programs behind.
 $sudo dpkg -r zant > "$work/remove.log" 2>&1 || { fail "dpkg -r zant:"; cat "$work/remove.log"; }

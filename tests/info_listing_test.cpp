@@ -168,5 +168,49 @@ TEST(InfoListing, EndsQuietlyOnTruncatedAndMalformedFiles) {
   EXPECT_EQ(listingOf(lying), "\n Begin Metafile \"X\"\n Metafile Description \"hi!\"");
 }
 
+// --info: the pictures of every metafile in the file, numbered on as the
+// viewer numbers them; what follows an END METAFILE that is no metafile
+// ends the count.
+TEST(InfoListing, PicturesAreCountedOverEveryMetafileOfTheFile) {
+  const auto metafile = [](const char* name, std::vector<const char*> pictures) {
+    Metafile m;
+    m.beginMetafile(name);
+    for (const char* picture : pictures) m.beginPicture(picture).beginPictureBody().endPicture();
+    return m.endMetafile().bytes();
+  };
+  const std::vector<std::uint8_t> noop{0x00, 0x00};
+  struct Case {
+    const char* label;
+    std::vector<std::vector<std::uint8_t>> parts;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"one metafile", {metafile("A", {"a1", "a2"})},
+       "\n Number of Pictures 2\n    Picture 1 \"a1\"\n    Picture 2 \"a2\""},
+      {"three metafiles",
+       {metafile("A", {"a1"}), metafile("B", {"b1", "b2"}), metafile("C", {"c1"})},
+       "\n Number of Pictures 4\n    Picture 1 \"a1\"\n    Picture 2 \"b1\"\n    Picture 3 "
+       "\"b2\"\n    Picture 4 \"c1\""},
+      {"something else after the first", {metafile("A", {"a1"}), noop, metafile("B", {"b1"})},
+       "\n Number of Pictures 1\n    Picture 1 \"a1\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : c.parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    testing::TempDir dir;
+    FileStream stream;
+    ASSERT_TRUE(stream.open(dir.write("t.cgm", bytes)));
+    ElementReader reader;
+    reader.stream = &stream;
+    readElementHeader(reader);
+    StringConsole console;
+    listMetafile(reader, console);
+    const std::size_t before = console.text().size();
+    listPictures(reader, console);
+    EXPECT_EQ(console.text().substr(before), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace zant

@@ -802,6 +802,45 @@ TEST(ModernScreen, TheBackgroundOptionReplacesTheFilesBackground) {
   EXPECT_EQ(rgbAt(exportWith(bytes, {"--colour", "true"}), 320, 10), 0u);
 }
 
+// --background COLOUR draws what the file draws with a BACKGROUND COLOUR of
+// that colour, on either screen: the background and the default drawing
+// colour that contrasts with it; white and black stay as they were.
+TEST(ModernScreen, ABackgroundOfAnyColourIsDrawnAsTheFilesOwnWouldBe) {
+  const auto picture = [](const Rgb* background) {
+    Metafile m;
+    m.beginMetafile("T");
+    m.beginPicture("P").vdcExtent(0, 0, 639, 479).lineWidthSpecificationMode(0);
+    if (background != nullptr) m.backgroundColour(*background);
+    m.beginPictureBody();
+    m.lineWidthVdc(9).polyline({{10, 240}, {630, 240}});
+    m.endPicture().endMetafile();
+    return m.bytes();
+  };
+  const Rgb black{0, 0, 0};
+  const struct {
+    const char* option;
+    Rgb same;
+  } cases[] = {
+      {"#336699", Rgb{0x33, 0x66, 0x99}}, {"#fa0", Rgb{0xFF, 0xAA, 0x00}},
+      {"Navy", Rgb{0, 0, 0x80}},          {"yellow", Rgb{0xFF, 0xFF, 0}},
+      {"white", Rgb{255, 255, 255}},      {"#000000", black},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& screen :
+         {std::vector<std::string>{}, std::vector<std::string>{"--colour", "true"}}) {
+      SCOPED_TRACE(std::string(c.option) + (screen.empty() ? " 16 colours" : " true colour"));
+      std::vector<std::string> args = screen;
+      args.insert(args.end(), {"--background", c.option});
+      const Picture forced = exportWith(picture(&black), args);
+      const Picture own = exportWith(picture(&c.same), screen);
+      ASSERT_TRUE(forced.ok && own.ok);
+      EXPECT_EQ(forced.rgb, own.rgb);
+      // Forced, it also replaces a file without a BACKGROUND COLOUR.
+      EXPECT_EQ(exportWith(picture(nullptr), args).rgb, own.rgb);
+    }
+  }
+}
+
 // Exports t.cgm with the options (and the frame budget) and returns each
 // PNG written, by name.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
@@ -1172,10 +1211,17 @@ TEST(ExportArguments, ModernScreenOptions) {
       {{"--smooth"}, true, 640, 480},
       {{"--size", "16385x100"}, false, 0, 0},
       {{"--size", "0x100"}, false, 0, 0},
-      {{"--size", "100"}, false, 0, 0},
+      // One side: the other follows each picture, 4:3 until the first.
+      {{"--size", "100"}, true, 100, 75},
+      {{"--size", "x600"}, true, 800, 600},
+      {{"--size", "X16384"}, true, 16384, 16384},
       {{"--size", "100x"}, false, 0, 0},
+      {{"--size", "x"}, false, 0, 0},
+      {{"--size", "x0"}, false, 0, 0},
+      {{"--size", "16385"}, false, 0, 0},
       {{"--colour", "256"}, false, 0, 0},
-      {{"--background", "grey"}, false, 0, 0},
+      {{"--background", "grey"}, true, 0, 0},
+      {{"--background", "greyish"}, false, 0, 0},
       {{"--smooth=1"}, false, 0, 0},
   };
   for (const Case& c : cases) {

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cgm_writer.h"
+#include "driver/options.h"
 #include "driver/startup.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"
@@ -50,16 +52,22 @@ class ThumbnailRun : public ::testing::Test {
   int run(const std::vector<std::string>& args) {
     HostEnvironment host;
     host.programPath = dir_.file("bin/zant-thumbnail");  // no configuration file
+    std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int status = runThumbnail(args, host, err);
-    std::rewind(err);
-    err_.clear();
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, err) != nullptr) err_ += buffer;
-    std::fclose(err);
+    const int status = runThumbnail(args, host, out, err);
+    const auto take = [](std::FILE* file, std::string* text) {
+      std::rewind(file);
+      text->clear();
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, file) != nullptr) *text += buffer;
+      std::fclose(file);
+    };
+    take(out, &out_);
+    take(err, &err_);
     return status;
   }
   testing::TempDir dir_;
+  std::string out_;
   std::string err_;
 };
 
@@ -146,6 +154,20 @@ TEST_F(ThumbnailRun, FailuresAndMistakes) {
     EXPECT_EQ(run(c.args), c.status);
     EXPECT_NE(err_, "");
   }
+}
+
+TEST_F(ThumbnailRun, HelpAndVersionAreNoMistakes) {
+  // Anywhere on the line, on standard output, status 0, nothing written.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-s", "128", "--help", "a.cgm", dir_.file("h.png")}}) {
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(out_.rfind("usage: zant-thumbnail ", 0), 0u) << out_;
+    EXPECT_NE(out_.find("--background"), std::string::npos);
+    EXPECT_EQ(err_, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("h.png")));
+  EXPECT_EQ(run({"--version"}), 0);
+  EXPECT_EQ(out_, std::string("zant-thumbnail (ZANT) ") + kZantVersion + "\n");
 }
 
 }  // namespace

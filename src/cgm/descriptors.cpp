@@ -55,6 +55,19 @@ void resetPictureDefaults(Interpreter& in) {
     p.backgroundColour = extent.maximum;
     p.defaultDrawingColour = extent.minimum;
   }
+  if ((s.background & kBackgroundForced) != 0 && s.forcedBackgroundRgb >= 0) {
+    // A colour of the user's, in the file's colour value extent.
+    const auto component = [&](int shift, std::uint16_t low, std::uint16_t high) {
+      const std::int64_t value = (s.forcedBackgroundRgb >> shift) & 0xFF;
+      const std::int64_t span = std::int64_t{high} - low;
+      const std::int64_t half = span < 0 ? -127 : 127;
+      return static_cast<std::uint16_t>(low + (span * value + half) / 255);
+    };
+    p.backgroundColour = Rgb16{component(16, extent.minimum.red, extent.maximum.red),
+                               component(8, extent.minimum.green, extent.maximum.green),
+                               component(0, extent.minimum.blue, extent.maximum.blue)};
+    p.defaultDrawingColour = contrastingColour(in.colourContext(), p.backgroundColour);
+  }
 }
 
 bool readColourIndex(ElementReader& reader, const MetafileState& metafile, std::int16_t* index) {

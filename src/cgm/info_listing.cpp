@@ -232,7 +232,17 @@ void listPictures(ElementReader& reader, Console& console) {
   int count = 0;
   while (!streamFailed(reader)) {
     const int code = elementCode(reader.elementClass, reader.elementId);
-    if (code == kEndMetafile) break;
+    if (code == kEndMetafile) {
+      // The pictures of a metafile that follows in the same file are
+      // counted on, as the viewer shows them.
+      if (skipElement(reader) == 0) break;
+      readElementHeader(reader);
+      if (streamFailed(reader) ||
+          elementCode(reader.elementClass, reader.elementId) != kBeginMetafile) {
+        break;
+      }
+      continue;
+    }
     if (code == kBeginPicture) {
       ++count;
       reader.lastString[0] = '\0';

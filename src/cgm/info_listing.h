@@ -14,8 +14,9 @@ class Console;
 // METAFILE; returns when the listing of the file is over.
 void listMetafile(ElementReader& reader, Console& console);
 
-// Goes on from where listMetafile stopped to the end of the metafile:
-// the number of pictures and the name of each (from BEGIN PICTURE).
+// Goes on from where listMetafile stopped to the end of the file: the
+// number of pictures and the name of each (from BEGIN PICTURE), over every
+// metafile that follows the first in the file, numbered on.
 void listPictures(ElementReader& reader, Console& console);
 
 // What one element contributes; sets metafileDone at END METAFILE and

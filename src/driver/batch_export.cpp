@@ -1,25 +1,34 @@
 #include "driver/batch_export.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "cgm/dispatcher.h"
 #include "cgm/element_codes.h"
 #include "cgm/element_reader.h"
+#include "driver/export_manifest.h"
 #include "driver/options.h"
 #include "driver/screen_options.h"
 #include "driver/startup.h"
 #include "driver/viewer.h"
-#include "driver/whole_number.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/headless_device.h"
@@ -28,90 +37,13 @@
 namespace zant {
 namespace {
 
-bool parseScale(std::string_view text, int* scale) { return parseWholeNumber(text, kPngMaxScale, 3, scale); }
-
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-// --keys @FILE reads the script from FILE. "@" alone, "@@N" and "@" before
-// a separator stay scripts of the key '@'.
-bool namesKeyFile(const std::string& value) {
-  return value.size() > 1 && value[0] == '@' && value[1] != '@' && value[1] != ',' &&
-         value[1] != ' ' && value[1] != '\t' && value[1] != '\n';
-}
-
-// A key script file, up to kMaxKeyFileBytes.
-constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} << 20;
-bool readKeyFile(const std::string& path, std::string* text, std::string* why) {
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    *why = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
-  text->clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(descriptor, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *why = std::strerror(errno);
-      close(descriptor);
-      return false;
-    }
-    if (got == 0) break;
-    if (text->size() + static_cast<std::size_t>(got) > kMaxKeyFileBytes) {
-      *why = "longer than 64 MiB";
-      close(descriptor);
-      return false;
-    }
-    text->append(buffer, static_cast<std::size_t>(got));
-  }
-  close(descriptor);
-  return true;
 }
 
 // A name as a message on standard error shows it: no control character of
 // a name (a glob over a downloaded folder) reaches the terminal.
 std::string shownName(const std::string& name) { return standardErrorName(name); }
-
-int digitsOf(int n) {
-  int digits = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++digits;
-  }
-  return digits;
-}
-
-// The input's directory as %d gives it: as written before the last "/",
-// without a leading "./", with "/" as "_"; empty for a file named without one.
-std::string directoryField(const std::string& input) {
-  const std::size_t slash = input.rfind('/');
-  if (slash == std::string::npos) return std::string();
-  std::string directory = input.substr(0, slash);
-  while (directory.rfind("./", 0) == 0) directory.erase(0, 2);
-  if (directory == ".") directory.clear();
-  for (char& c : directory) {
-    if (c == '/') c = '_';
-  }
-  return directory;
-}
-
-// The input's name without its directory and its last extension.
-std::string baseName(const std::string& input) {
-  const std::size_t slash = input.rfind('/');
-  std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
 
 std::string joinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
@@ -121,12 +53,14 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 // What the first look at an input found.
 struct InputCheck {
   std::string problem;  // empty when the file can be shown
-  int pictures = 0;     // BEGIN PICTURE elements in it
+  int pictures = 0;     // its pictures, as the viewer counts them
+  std::vector<std::string> names;  // their names (BEGIN PICTURE), when asked for
 };
 
 // Opens the input without blocking on a FIFO, requires a regular file that
-// starts as a binary CGM (one NO-OP may come first) and counts its pictures.
-InputCheck checkInput(const std::string& path) {
+// starts as a CGM (one NO-OP may come first) and counts its pictures over
+// every metafile that follows the first, as the viewer shows them.
+InputCheck checkInput(const std::string& path, bool names) {
   InputCheck check;
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
@@ -165,7 +99,25 @@ InputCheck checkInput(const std::string& path) {
     return check;
   }
   for (;;) {
-    if (elementCode(reader.elementClass, reader.elementId) == kBeginPicture) ++check.pictures;
+    const int code = elementCode(reader.elementClass, reader.elementId);
+    if (code == kEndMetafile) {
+      // Another metafile may follow in the same file.
+      if (skipElement(reader) == 0) break;
+      readElementHeader(reader);
+      if (streamFailed(reader) ||
+          elementCode(reader.elementClass, reader.elementId) != kBeginMetafile) {
+        break;
+      }
+      continue;
+    }
+    if (code == kBeginPicture) {
+      ++check.pictures;
+      if (names) {
+        reader.lastStringLength = 0;
+        if (reader.remaining > 0) readString(reader);
+        check.names.emplace_back(reader.lastString, static_cast<std::size_t>(reader.lastStringLength));
+      }
+    }
     if (skipElement(reader) == 0) break;
     readNextElementHeader(reader);
     if (streamFailed(reader)) break;
@@ -205,120 +157,365 @@ class BatchConsole final : public Console {
   std::string warnings_;
 };
 
-// Who a PNG path belongs to in this run.
 // Why a picture drawn in bands may be drawn only in part.
 constexpr const char* kKeptInPartWhy =
     "a screen drawn in bands keeps at most 128 MiB of a picture's drawing";
 static_assert(kKeptDrawingBudget == std::size_t{128} << 20);
 
-struct NameOwner {
-  int file = 0;
-  int picture = 0;
-  bool refused = false;  // it was not written, and that was said
+
+// While it lives (when active), the signals that end a run from outside
+// (Ctrl-C, kill, a closed terminal or pipe) are taken by a thread of its
+// own instead of ending the run at once: then no new write of a file
+// begins, the writes begun are finished (so that no temporary file is
+// left), the files the run keeps aside are removed, and the signal ends the
+// run as it would have. Needed where a signal would otherwise find a write
+// under way in another thread, or a picture kept aside for standard output.
+class EndSignals {
+ public:
+  explicit EndSignals(bool active) {
+    if (!active) return;
+    sigemptyset(&signals_);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals_, signal);
+    if (pthread_sigmask(SIG_BLOCK, &signals_, &previous_) != 0) return;
+    active_ = true;
+    watcher_ = std::thread([this] { watch(); });
+  }
+  ~EndSignals() {
+    if (!active_) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    watcher_.join();
+    // A signal that came meanwhile ends the run now.
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  EndSignals(const EndSignals&) = delete;
+  EndSignals& operator=(const EndSignals&) = delete;
+
+  // Around each write: after an end signal none begins (the thread waits
+  // for the end), and the end waits for those begun.
+  void beginWrite() {
+    if (!active_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !ending_; });
+    ++writing_;
+  }
+  void endWrite() {
+    if (!active_) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --writing_;
+    changed_.notify_all();
+  }
+  // A file, or an empty directory, removed if a signal ends the run.
+  void removeAtEnd(const std::string& path) {
+    if (!active_) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    kept_.push_back(path);
+  }
+  void forget(const std::string& path) {
+    if (!active_) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    kept_.erase(std::remove(kept_.begin(), kept_.end(), path), kept_.end());
+  }
+
+ private:
+  void watch() {
+    const timespec wait{0, 100 * 1000 * 1000};
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (done_) return;
+      }
+      siginfo_t info{};
+      const int signal = sigtimedwait(&signals_, &info, &wait);
+      if (signal <= 0) continue;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ending_ = true;
+        changed_.wait(lock, [this] { return writing_ == 0; });
+        for (const std::string& path : kept_) {
+          if (unlink(path.c_str()) != 0) rmdir(path.c_str());
+        }
+      }
+      // The signal's own ending, from this thread.
+      struct sigaction action {};
+      action.sa_handler = SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      sigaction(signal, &action, nullptr);
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, signal);
+      pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+      raise(signal);
+      _exit(128 + signal);
+    }
+  }
+
+  bool active_ = false;
+  sigset_t signals_{};
+  sigset_t previous_{};
+  std::thread watcher_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  bool ending_ = false;
+  int writing_ = 0;
+  std::vector<std::string> kept_;
 };
 
-// Writes each picture of the current file as the viewer shows it; the last
-// view of a picture (after zooming, panning or a restart) is what remains.
+// Text a FILE collects in memory, for the messages of a file converted
+// alongside others, given out in the files' order.
+class MemoryText {
+ public:
+  MemoryText() : file_(open_memstream(&data_, &size_)) {}
+  ~MemoryText() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::free(data_);
+  }
+  MemoryText(const MemoryText&) = delete;
+  MemoryText& operator=(const MemoryText&) = delete;
+  std::FILE* file() const { return file_; }
+  // Everything written, to `to`.
+  void copyTo(std::FILE* to) {
+    if (file_ == nullptr) return;
+    std::fflush(file_);
+    if (size_ > 0) std::fwrite(data_, 1, size_, to);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// Where the messages, the listing and the manifest lines of a file go.
+struct FileStreams {
+  std::FILE* out;
+  std::FILE* err;
+  std::FILE* manifest;  // null: none
+};
+
+// One input through the run: what the first look and the plan found, and
+// what its conversion gave.
+struct FileWork {
+  std::size_t index = 0;
+  std::string given;       // as on the command line
+  std::string shown;       // as messages name it
+  std::string path;        // where it is read
+  std::string nameSource;  // what its pictures' names are made from
+  bool fromStandardInput = false;
+  bool readsStandardInput = false;  // the first "-": standard input is read for it
+  StandardInput standardInput;
+  InputCheck check;
+  bool convert = false;  // the plan: the file is converted
+  // What the conversion gave.
+  int status = 0;
+  bool startFailed = false;  // the viewer could not start: the run ends
+  std::string startMessage;
+  int written = 0;
+  int kept = 0;  // pictures not written because their files exist (no --force)
+  std::string firstKept;
+};
+
+
+
+// Who a PNG path belongs to in this file's conversion.
+struct NameOwner {
+  int picture = 0;
+  bool refused = false;  // it was not written (or kept), and that was said
+};
+
+// Writes each picture of a file as the viewer shows it; the last view of a
+// picture (after zooming, panning or a restart) is what remains. Only the
+// pictures picked are written; a file that exists is kept unless --force.
 class PictureWriter final : public PictureSink {
  public:
-  PictureWriter(const ExportOptions& options, std::FILE* out, std::FILE* err)
-      : options_(options), out_(out), err_(err) {}
+  // target: the file -o names (for standard output, the file it is kept
+  // in meanwhile); empty: the pictures' names in the output directory.
+  PictureWriter(const ExportOptions& options, const FileWork& work, FileStreams streams,
+                EndSignals& signals, std::string target)
+      : options_(options), work_(work), streams_(streams), signals_(signals),
+        target_(std::move(target)) {}
 
-  // input: the name the picture names are made from; shown: how messages
-  // name the file.
-  void startFile(int index, const std::string& input, const std::string& shown, int pictures) {
-    file_ = index;
-    input_ = input;
-    shown_ = shown;
-    seen_ = 0;
-    pictures_ = pictures;
-    failed_ = false;
-    cut_ = false;
-    cutPicture_ = 0;
-    written_ = 0;
-  }
   bool failed() const { return failed_; }
   bool cut() const { return cut_; }
   int cutPicture() const { return cutPicture_; }  // the picture the file ended in, or 0
   int written() const { return written_; }
-  int seen() const { return seen_; }  // pictures the file gave, written or not
+  int seen() const { return seen_; }  // pictures the file gave, or kept before they were drawn
+  int lastSeen() const { return lastSeen_; }
+  int kept() const { return kept_; }  // not written because their files exist
+  int skipped() const { return skipped_; }  // the same, taken as done (--skip-existing)
+  const std::string& firstKept() const { return firstKept_; }
+
+  // The picture -o writes.
+  int onlyPicture() const {
+    return options_.pictures.single() ? options_.pictures.ranges[0].first : 1;
+  }
+  bool picked(int number) const {
+    if (!options_.outputFile.empty()) return number == onlyPicture();
+    return options_.pictures.contains(number);
+  }
+  // The first picture at or after `number` that is to be drawn: picked, and
+  // not kept because its file exists (which is said and counted); 0 when
+  // none is.
+  int nextToDraw(int number) {
+    for (;;) {
+      int next = 0;
+      if (!options_.outputFile.empty()) {
+        next = number <= onlyPicture() ? onlyPicture() : 0;
+      } else {
+        next = options_.pictures.firstFrom(number);
+      }
+      if (next == 0 || next > work_.check.pictures || !keptBeforeDrawing(next)) return next;
+      number = next + 1;
+    }
+  }
 
   void picture(int number, bool complete, HeadlessDevice& screen) override {
     ++seen_;
+    lastSeen_ = std::max(lastSeen_, number);
     if (!complete) cutPicture_ = number;
-    const std::string path = joinPath(
-        options_.outputDirectory, pictureFileName(options_.namePattern, input_, number, pictures_));
+    if (!picked(number)) return;
+    const std::string path = pathOf(number);
     auto found = owners_.find(path);
     if (found != owners_.end()) {
       NameOwner& owner = found->second;
       if (owner.refused) return;
-      if (owner.file != file_ || owner.picture != number) {
-        refuse(path, "the name is already taken by another picture of this run");
+      if (owner.picture != number) {
+        refuse(number, path, "the name is already taken by another picture of this run");
         return;
       }
-    } else {
-      NameOwner& owner = owners_[path];
-      owner.file = file_;
-      owner.picture = number;
-      struct stat status {};
-      if (lstat(path.c_str(), &status) == 0) {
-        if (!options_.force) {
-          refuse(path, "exists (--force replaces it)");
-          return;
-        }
-        if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-          refuse(path, "exists and is not a regular file");
-          return;
-        }
-      }
-      if (write(path, screen)) {
-        ++written_;
-        if (options_.verbose) std::fprintf(out_, "%s\n", path.c_str());
-      }
+      write(number, path, screen);  // a later view of the same picture
       return;
     }
-    write(path, screen);
+    owners_[path].picture = number;
+    if (existingKept(number, path)) return;
+    if (write(number, path, screen)) {
+      ++written_;
+      if (options_.verbose) std::fprintf(streams_.out, "%s\n", path.c_str());
+    }
   }
 
   void cutShort() override { cut_ = true; }
 
+  // The manifest's lines of the file's pictures, in their order.
+  void writeManifest() const {
+    if (streams_.manifest == nullptr) return;
+    for (const auto& [number, record] : records_) {
+      const std::string line = manifestLine(record);
+      std::fputs(line.c_str(), streams_.manifest);
+    }
+  }
+
  private:
-  void refuse(const std::string& path, const char* why) {
+  std::string pathOf(int number) const {
+    if (!target_.empty()) return target_;
+    return joinPath(options_.outputDirectory,
+                    pictureFileName(options_.namePattern, work_.nameSource, number, work_.check.pictures));
+  }
+  // How the manifest names the output.
+  std::string outputName(const std::string& path) const {
+    return options_.outputFile == "-" ? std::string("-") : path;
+  }
+
+  void record(int number, const std::string& path, ManifestStatus status) {
+    ManifestRecord& r = records_[number];
+    r.input = work_.given;
+    r.picture = number;
+    const auto index = static_cast<std::size_t>(number - 1);
+    r.named = index < work_.check.names.size();
+    r.name = r.named ? work_.check.names[index] : std::string();
+    r.output = outputName(path);
+    r.status = status;
+    r.width = 0;
+    r.height = 0;
+    if (status != ManifestStatus::kFailed) pngSize(path, &r.width, &r.height);
+  }
+
+  // Before picture `number` is drawn: true when its file exists and is kept.
+  bool keptBeforeDrawing(int number) {
+    if (!options_.skipExisting && options_.force) return false;
+    const std::string path = pathOf(number);
+    if (owners_.count(path) != 0) return false;
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) return false;
+    owners_[path].picture = number;
+    ++seen_;
+    lastSeen_ = std::max(lastSeen_, number);
+    return existingKept(number, path);
+  }
+
+  // A picture's file that exists: kept with --skip-existing (done) or
+  // without --force (not written, counted for the run's one message).
+  // False when it is to be replaced.
+  bool existingKept(int number, const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) return false;
+    if (options_.skipExisting || !options_.force) {
+      owners_[path].refused = true;
+      record(number, path, ManifestStatus::kKept);
+      if (options_.skipExisting) {
+        ++skipped_;
+      } else {
+        if (kept_++ == 0) firstKept_ = path;
+        failed_ = true;
+      }
+      return true;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+      refuse(number, path, "exists and is not a regular file");
+      return true;
+    }
+    return false;
+  }
+
+  void refuse(int number, const std::string& path, const char* why) {
     owners_[path].refused = true;
-    std::fprintf(err_, "zant-export: %s: picture not written: %s %s\n", shownName(shown_).c_str(),
-                 shownName(path).c_str(), why);
+    std::fprintf(streams_.err, "zant-export: %s: picture not written: %s %s\n",
+                 shownName(work_.shown).c_str(), shownName(outputName(path)).c_str(), why);
+    record(number, path, ManifestStatus::kFailed);
     failed_ = true;
   }
 
-  bool write(const std::string& path, HeadlessDevice& screen) {
+  bool write(int number, const std::string& path, HeadlessDevice& screen) {
+    signals_.beginWrite();
     errno = 0;
     const int result = screen.writeScreen(path);
     if (screen.keptInPart()) {
-      std::fprintf(err_, "zant-export: %s: warning: %s is drawn only in part: %s\n",
-                   shownName(shown_).c_str(), shownName(path).c_str(), kKeptInPartWhy);
+      std::fprintf(streams_.err, "zant-export: %s: warning: %s is drawn only in part: %s\n",
+                   shownName(work_.shown).c_str(), shownName(path).c_str(), kKeptInPartWhy);
     }
-    if (result == kPngOk) return true;
     const int reason = errno;
-    std::fprintf(err_, "zant-export: cannot write %s: %s\n", shownName(path).c_str(),
+    signals_.endWrite();
+    if (result == kPngOk) {
+      record(number, path, ManifestStatus::kWritten);
+      return true;
+    }
+    std::fprintf(streams_.err, "zant-export: cannot write %s: %s\n", shownName(path).c_str(),
                  reason != 0 ? std::strerror(reason) : "the PNG writer failed");
     owners_[path].refused = true;
+    record(number, path, ManifestStatus::kFailed);
     failed_ = true;
     return false;
   }
 
   const ExportOptions& options_;
-  std::FILE* out_;
-  std::FILE* err_;
+  const FileWork& work_;
+  FileStreams streams_;
+  EndSignals& signals_;
+  std::string target_;
   std::map<std::string, NameOwner> owners_;
-  int file_ = 0;
-  std::string input_;
-  std::string shown_;
-  int pictures_ = 0;
+  std::map<int, ManifestRecord> records_;
   int seen_ = 0;
+  int lastSeen_ = 0;
   bool failed_ = false;
   bool cut_ = false;
   int cutPicture_ = 0;
   int written_ = 0;
+  int kept_ = 0;
+  int skipped_ = 0;
+  std::string firstKept_;
 };
 
 HeadlessOptions deviceOptions(const ExportOptions& options) {
@@ -337,7 +534,8 @@ HeadlessOptions deviceOptions(const ExportOptions& options) {
 
 // The recording mode: one viewer run over the arguments as the viewer takes
 // them, every key wait's screen written to DIR/NNNN.png.
-int recordScreens(const ExportOptions& options, const HostEnvironment& host, std::FILE* err) {
+int recordScreens(const ExportOptions& options, const HostEnvironment& host, std::FILE* err,
+                  int* written) {
   HeadlessOptions settings = deviceOptions(options);
   settings.outputDirectory = options.outputDirectory;
   settings.replace = options.force;
@@ -346,6 +544,7 @@ int recordScreens(const ExportOptions& options, const HostEnvironment& host, std
   int status = runZant(device, console, host, options.viewerArguments);
   console.flush();
   const int notRenamed = device.finishNumbering();
+  *written = device.picturesWritten();
   if (device.screensKept() > 0) {
     std::fprintf(err, "zant-export: screen not written: %s exists (--force replaces it)",
                  shownName(device.firstKeptScreen()).c_str());
@@ -375,18 +574,87 @@ int recordScreens(const ExportOptions& options, const HostEnvironment& host, std
   return status;
 }
 
+// Drops the leading line feed and blank of the viewer's messages.
+std::string messageText(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size() && (text[start] == '\n' || text[start] == ' ')) ++start;
+  std::size_t end = text.size();
+  while (end > start && (text[end - 1] == '\n' || text[end - 1] == ' ')) --end;
+  return text.substr(start, end - start);
+}
+
+
+// --size W or xH: each picture's own shape, which its view window gives
+// only once it is read. A second viewer on the file, drawing on a screen of
+// a few pixels, reads each picture just ahead of the one that draws it.
+class ShapeProbe {
+ public:
+  ShapeProbe(const ExportOptions& options, const HostEnvironment& host, const std::string& path)
+      : options_(options), device_(probeOptions(options)), viewer_(device_, console_) {
+    open_ = openPictureFile(viewer_, host, options.viewerOptions, path, options.forcedBackground,
+                            options.backgroundRgb) == PictureFile::kOpen;
+  }
+  ~ShapeProbe() {
+    if (open_) closePictureFile(viewer_);
+  }
+  ShapeProbe(const ShapeProbe&) = delete;
+  ShapeProbe& operator=(const ShapeProbe&) = delete;
+
+  // The screen that shows picture `number` (or the one the viewer shows
+  // for it) at its own shape; false when the file has none.
+  bool shapeOf(int number, int* width, int* height) {
+    if (!open_) return false;
+    const DrawnPicture drawn = number == last_ + 1 ? drawNextPicture(viewer_.interpreter)
+                                                   : drawPicture(viewer_.interpreter, number);
+    if (drawn.outcome == PictureOutcome::kNone) return false;
+    last_ = drawn.number;
+    const VdcRect window = viewer_.interpreter.zoom.viewWindow;
+    const int side = options_.fit == ScreenFit::kHeight ? options_.modern.height : options_.modern.width;
+    pictureShape(options_.fit, side, std::int64_t{window.x2} - window.x1,
+                 std::int64_t{window.y2} - window.y1, width, height);
+    return true;
+  }
+
+ private:
+  static HeadlessOptions probeOptions(const ExportOptions& options) {
+    HeadlessOptions probe;
+    probe.adapter = options.adapter;
+    probe.modern.width = 8;
+    probe.modern.height = 6;
+    probe.drawingThreads = 1;
+    return probe;
+  }
+
+  const ExportOptions& options_;
+  HeadlessDevice device_;
+  BatchConsole console_;
+  Viewer viewer_;
+  bool open_ = false;
+  int last_ = 0;
+};
+
 // The pictures of one file handed to the writer as the viewer shows them,
-// each drawn by number, without a key wait. False when the start failed.
+// each drawn by number, without a key wait; the pictures not picked, and
+// those whose files are kept, are read past without drawing them. False
+// when the start failed.
 bool writePictures(const ExportOptions& options, const HostEnvironment& host,
                    const std::string& path, PictureWriter& writer, Console& console) {
   HeadlessDevice device(deviceOptions(options));
   Viewer viewer(device, console);
-  const PictureFile file =
-      openPictureFile(viewer, host, options.viewerOptions, path, options.forcedBackground);
+  const PictureFile file = openPictureFile(viewer, host, options.viewerOptions, path,
+                                           options.forcedBackground, options.backgroundRgb);
   if (file != PictureFile::kOpen) return file != PictureFile::kStartFailed;
-  for (;;) {
-    const DrawnPicture drawn = drawNextPicture(viewer.interpreter);
+  std::unique_ptr<ShapeProbe> probe;
+  if (options.fit != ScreenFit::kLetterbox) probe = std::make_unique<ShapeProbe>(options, host, path);
+  int last = 0;
+  for (int next = writer.nextToDraw(1); next != 0; next = writer.nextToDraw(last + 1)) {
+    int width = 0;
+    int height = 0;
+    if (probe && probe->shapeOf(next, &width, &height)) device.resizeScreen(width, height);
+    const DrawnPicture drawn = next == last + 1 ? drawNextPicture(viewer.interpreter)
+                                                : drawPicture(viewer.interpreter, next);
     if (drawn.outcome == PictureOutcome::kComplete) {
+      last = drawn.number;
       writer.picture(drawn.number, true, device);
       continue;
     }
@@ -409,27 +677,439 @@ bool playKeys(const ExportOptions& options, const HostEnvironment& host, const s
   settings.sink = &writer;
   HeadlessDevice device(settings);
   Viewer viewer(device, console);
-  return runViewerOnFile(viewer, host, options.viewerOptions, path, options.forcedBackground) !=
-         FileRun::kStartFailed;
+  return runViewerOnFile(viewer, host, options.viewerOptions, path, options.forcedBackground,
+                         options.backgroundRgb) != FileRun::kStartFailed;
 }
 
-// Whether the viewer's options make it list instead of draw.
-bool listsOnly(const ExportOptions& options) {
-  ViewerSettings settings;
-  for (const std::string& option : options.viewerOptions) applyOptions(settings, {option});
-  return settings.infoMode != 0;
+
+// The picture -o - writes, kept in a directory of its own until it is
+// whole and then copied to standard output.
+class PictureAside {
+ public:
+  explicit PictureAside(EndSignals& signals) : signals_(signals) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zant-export-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      problem_ = std::strerror(errno);
+      return;
+    }
+    directory_ = pattern;
+    path_ = directory_ + "/picture.png";
+    signals_.removeAtEnd(path_);
+    signals_.removeAtEnd(directory_);
+  }
+  ~PictureAside() {
+    if (directory_.empty()) return;
+    unlink(path_.c_str());
+    rmdir(directory_.c_str());
+    signals_.forget(path_);
+    signals_.forget(directory_);
+  }
+  PictureAside(const PictureAside&) = delete;
+  PictureAside& operator=(const PictureAside&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& problem() const { return problem_; }  // empty when there is a place
+
+  // Copies the picture to `to`; false, with errno, when that failed.
+  bool copyTo(std::FILE* to) const {
+    const int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    std::vector<char> buffer(65536);
+    bool good = true;
+    for (;;) {
+      const ssize_t got = read(descriptor, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        good = got == 0;
+        break;
+      }
+      if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), to) != static_cast<std::size_t>(got)) {
+        good = false;
+        break;
+      }
+    }
+    const int reason = errno;
+    close(descriptor);
+    if (std::fflush(to) != 0) good = false;
+    if (!good && errno == 0) errno = reason;
+    return good;
+  }
+
+ private:
+  EndSignals& signals_;
+  std::string directory_;
+  std::string path_;
+  std::string problem_;
+};
+
+// Converts one file the plan let through: its pictures written, its
+// messages, listing and manifest lines to `streams`.
+void convertFile(const ExportOptions& options, const HostEnvironment& host, FileWork& work,
+                 FileStreams streams, EndSignals& signals) {
+  const bool listing = exportLists(options);
+  std::unique_ptr<PictureAside> aside;
+  std::string target = options.outputFile;
+  if (options.outputFile == "-") {
+    aside = std::make_unique<PictureAside>(signals);
+    if (!aside->problem().empty()) {
+      std::fprintf(streams.err, "zant-export: cannot keep the picture for standard output: %s\n",
+                   aside->problem().c_str());
+      work.status = 1;
+      return;
+    }
+    target = aside->path();
+  }
+  PictureWriter writer(options, work, streams, signals, target);
+  BatchConsole console;
+  const bool started = listing || !options.keys.empty()
+                           ? playKeys(options, host, work.path, writer, console)
+                           : writePictures(options, host, work.path, writer, console);
+  const std::string text = console.take();
+  const std::string errors = console.takeErrors();
+  if (!started) {
+    work.startFailed = true;
+    work.startMessage = messageText(errors.empty() ? text : errors);
+    return;
+  }
+  const std::string& shown = work.shown;
+  std::fputs(text.c_str(), streams.out);
+  if (!errors.empty()) {
+    std::fprintf(streams.err, "zant-export: %s\n", messageText(errors).c_str());
+    work.status = 1;
+  }
+  const std::string warnings = console.takeWarnings();
+  if (!warnings.empty()) std::fprintf(streams.err, "zant-export: %s\n", messageText(warnings).c_str());
+  if (writer.failed()) work.status = 1;
+  const bool toFile = !options.outputFile.empty();
+  const int count = std::max(work.check.pictures, writer.lastSeen());
+  if (writer.cut()) {
+    const int written = writer.written();
+    std::fprintf(streams.err, "zant-export: %s: warning: the file ends ", shownName(shown).c_str());
+    if (writer.cutPicture() > 0) {
+      std::fprintf(streams.err, "inside picture %d (written as far as it goes)", writer.cutPicture());
+    } else {
+      std::fprintf(streams.err, "before its END METAFILE");
+    }
+    std::fprintf(streams.err, "; %d picture%s written\n", written, written == 1 ? "" : "s");
+  } else if (!listing && writer.seen() == 0 &&
+             (count == 0 || (options.pictures.all() && !toFile))) {
+    std::fprintf(streams.err, "zant-export: %s: no picture in the file\n", shownName(shown).c_str());
+  }
+  // A file that gave no picture at all is a failure; one cut short after
+  // some keeps its warning.
+  if (!listing && writer.seen() == 0 && (count == 0 || (options.pictures.all() && !toFile))) {
+    work.status = 1;
+  } else if (!listing && toFile && writer.written() == 0 && writer.kept() == 0 && writer.skipped() == 0 &&
+             !writer.failed()) {
+    // The one picture -o asked for is not there.
+    const int wanted = writer.onlyPicture();
+    if (wanted > count) {
+      std::fprintf(streams.err, "zant-export: %s: no picture %d in the file (it has %d)\n",
+                   shownName(shown).c_str(), wanted, count);
+    } else {
+      std::fprintf(streams.err, "zant-export: %s: picture %d is not shown (it has no END PICTURE)\n",
+                   shownName(shown).c_str(), wanted);
+    }
+    work.status = 1;
+  } else if (!listing && !toFile && !options.pictures.all()) {
+    // Numbers past the file's pictures are only a warning.
+    const std::string past = picturesPast(options.pictures, count);
+    if (!past.empty()) {
+      std::fprintf(streams.err, "zant-export: %s: warning: --pictures %s: the file has %d picture%s\n",
+                   shownName(shown).c_str(), past.c_str(), count, count == 1 ? "" : "s");
+    }
+  }
+  if (aside && writer.written() > 0) {
+    signals.beginWrite();
+    const bool copied = aside->copyTo(streams.out);
+    const int reason = errno;
+    signals.endWrite();
+    if (!copied) {
+      std::fprintf(streams.err, "zant-export: cannot write the picture to standard output: %s\n",
+                   std::strerror(reason));
+      work.status = 1;
+    }
+  }
+  writer.writeManifest();
+  work.written = writer.written();
+  work.kept = writer.kept();
+  work.firstKept = writer.firstKept();
 }
 
-// Drops the leading line feed and blank of the viewer's messages.
-std::string messageText(const std::string& text) {
-  std::size_t start = 0;
-  while (start < text.size() && (text[start] == '\n' || text[start] == ' ')) ++start;
-  std::size_t end = text.size();
-  while (end > start && (text[end - 1] == '\n' || text[end - 1] == ' ')) --end;
-  return text.substr(start, end - start);
+// The manifest's line for a file that gave no picture to write.
+void failedFileLine(const FileWork& work, FileStreams streams) {
+  if (streams.manifest == nullptr) return;
+  ManifestRecord record;
+  record.input = work.given;
+  record.status = ManifestStatus::kFailed;
+  std::fputs(manifestLine(record).c_str(), streams.manifest);
+}
+
+// The first look at a file (may run beside others): standard input read in
+// for the first "-", the file checked and its pictures counted.
+void lookAt(FileWork& work, bool names) {
+  if (work.fromStandardInput) {
+    if (!work.readsStandardInput) return;
+    work.standardInput = readStandardInput(STDIN_FILENO, kMaxStandardInputBytes);
+    if (!work.standardInput.problem.empty()) return;
+    work.path = work.standardInput.path;
+  }
+  work.check = checkInput(work.path, names);
+}
+
+// What the run has planned so far (in the files' order).
+struct RunPlan {
+  // The names each input's pictures will have, to find two inputs that
+  // would write the same PNG before anything is written.
+  std::map<std::string, std::size_t> nameOwners;
+};
+
+// The plan for a file, after those before it: whether it is converted;
+// when not, why (said on its streams).
+void planFile(const ExportOptions& options, const std::vector<std::string>& files, FileWork& work,
+              RunPlan& plan, FileStreams streams) {
+  if (work.fromStandardInput && !work.readsStandardInput) {
+    std::fprintf(streams.err, "zant-export: -: standard input can be read only once\n");
+    work.status = 1;
+    return;
+  }
+  if (work.fromStandardInput && !work.standardInput.problem.empty()) {
+    std::fprintf(streams.err, "zant-export: standard input: %s\n", work.standardInput.problem.c_str());
+    work.status = 1;
+    failedFileLine(work, streams);
+    return;
+  }
+  const InputCheck& check = work.check;
+  if (!check.problem.empty()) {
+    const bool phrase = startsWith(check.problem, "is ") || startsWith(check.problem, "looks ");
+    std::fprintf(streams.err, "zant-export: %s%s%s\n", shownName(work.shown).c_str(), phrase ? " " : ": ",
+                 check.problem.c_str());
+    work.status = 1;
+    failedFileLine(work, streams);
+    return;
+  }
+  if (!exportLists(options) && options.outputFile.empty()) {
+    const auto nameOf = [&](int n) {
+      return joinPath(options.outputDirectory,
+                      pictureFileName(options.namePattern, work.nameSource, n, check.pictures));
+    };
+    std::string clash;
+    std::size_t owner = 0;
+    for (int n = 1; n <= check.pictures && clash.empty(); ++n) {
+      const auto found = plan.nameOwners.find(nameOf(n));
+      if (found != plan.nameOwners.end()) {
+        clash = found->first;
+        owner = found->second;
+      }
+    }
+    if (!clash.empty()) {
+      const std::string& first = files[owner];
+      std::fprintf(streams.err,
+                   "zant-export: %s: not converted: its pictures would have the names of those "
+                   "of %s (%s)%s\n",
+                   shownName(work.shown).c_str(),
+                   shownName(first == "-" ? "standard input" : first).c_str(), shownName(clash).c_str(),
+                   options.namePattern.find("%d") == std::string::npos
+                       ? "; --name '%d-%f-%p.png' names them apart by their directories"
+                       : "");
+      work.status = 1;
+      failedFileLine(work, streams);
+      return;
+    }
+    for (int n = 1; n <= check.pictures; ++n) plan.nameOwners.emplace(nameOf(n), work.index);
+  }
+  work.convert = true;
+}
+
+// What the whole run gave.
+struct RunTotals {
+  int status = 0;
+  int written = 0;
+  int kept = 0;
+  std::string firstKept;
+  std::string firstKeptInput;
+};
+
+// Adds a file's outcome; false when it ends the run (the viewer could not
+// start), which is then said.
+bool addUp(const FileWork& work, RunTotals& totals, std::FILE* err) {
+  if (work.startFailed) {
+    std::fprintf(err, "zant-export: %s\n", work.startMessage.c_str());
+    totals.status = 1;
+    return false;
+  }
+  if (work.status != 0) totals.status = 1;
+  totals.written += work.written;
+  if (work.kept > 0 && totals.kept == 0) {
+    totals.firstKept = work.firstKept;
+    totals.firstKeptInput = work.shown;
+  }
+  totals.kept += work.kept;
+  return true;
+}
+
+std::vector<FileWork> filesOf(const ExportOptions& options) {
+  std::vector<FileWork> works(options.files.size());
+  bool standardInputTaken = false;
+  for (std::size_t i = 0; i < works.size(); ++i) {
+    FileWork& work = works[i];
+    work.index = i;
+    work.given = options.files[i];
+    work.fromStandardInput = work.given == "-";
+    work.shown = work.fromStandardInput ? "standard input" : work.given;
+    work.path = work.given;
+    // Picture names come from the name as given; standard input's are
+    // those of a file "stdin".
+    work.nameSource = work.fromStandardInput ? "stdin" : work.given;
+    if (work.fromStandardInput && !standardInputTaken) {
+      work.readsStandardInput = true;
+      standardInputTaken = true;
+    }
+  }
+  return works;
+}
+
+void closeStandardInput(FileWork& work) {
+  if (work.standardInput.descriptor >= 0) close(work.standardInput.descriptor);
+  work.standardInput.descriptor = -1;
+}
+
+// One file after another, each message as it comes.
+RunTotals convertInTurn(const ExportOptions& options, const HostEnvironment& host, FileStreams streams,
+                        EndSignals& signals) {
+  std::vector<FileWork> works = filesOf(options);
+  RunPlan plan;
+  RunTotals totals;
+  const bool names = streams.manifest != nullptr;
+  for (FileWork& work : works) {
+    lookAt(work, names);
+    planFile(options, options.files, work, plan, streams);
+    if (work.convert) convertFile(options, host, work, streams, signals);
+    if (streams.manifest != nullptr) std::fflush(streams.manifest);
+    closeStandardInput(work);
+    if (!addUp(work, totals, streams.err)) break;
+    work.check.names.clear();
+  }
+  return totals;
+}
+
+// --jobs: several files at once, each by a thread with a viewer of its own.
+// The first looks run side by side, the plans one after another in the
+// files' order (a plan needs the names of the files before), the
+// conversions side by side again; each file's messages are kept and given
+// out in the files' order, so that they read as one job's.
+RunTotals convertAtOnce(const ExportOptions& given, const HostEnvironment& host, FileStreams streams,
+                        EndSignals& signals) {
+  std::vector<FileWork> works = filesOf(given);
+  const std::size_t count = works.size();
+  const int jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(given.jobs), count));
+  // The machine's drawing threads and the frame budget shared out.
+  ExportOptions options = given;
+  options.drawingThreads = std::max(1, given.drawingThreads / jobs);
+  options.frameBudget = std::max<std::size_t>(given.frameBudget / static_cast<std::size_t>(jobs), 1);
+  const bool names = streams.manifest != nullptr;
+
+  struct Slot {
+    std::unique_ptr<MemoryText> out, err, manifest;
+    bool done = false;
+  };
+  std::vector<Slot> slots(count);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t nextFile = 0;     // the next file a thread takes
+  std::size_t nextPlanned = 0;  // the next file whose plan is made
+  bool stopping = false;        // the run ends: no file is started
+  RunPlan plan;
+
+  const auto work = [&] {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (stopping || nextFile >= count) return;
+        i = nextFile++;
+      }
+      Slot& slot = slots[i];
+      slot.out = std::make_unique<MemoryText>();
+      slot.err = std::make_unique<MemoryText>();
+      if (names) slot.manifest = std::make_unique<MemoryText>();
+      const FileStreams own{slot.out->file(), slot.err->file(), names ? slot.manifest->file() : nullptr};
+      FileWork& file = works[i];
+      lookAt(file, names);
+      bool go = false;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return nextPlanned == i || stopping; });
+        if (!stopping) {
+          planFile(options, options.files, file, plan, own);
+          ++nextPlanned;
+          go = file.convert;
+          changed.notify_all();
+        }
+      }
+      if (go) convertFile(options, host, file, own, signals);
+      closeStandardInput(file);
+      file.check.names.clear();
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        slot.done = true;
+        changed.notify_all();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
+
+  RunTotals totals;
+  for (std::size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return slots[i].done; });
+    }
+    Slot& slot = slots[i];
+    slot.out->copyTo(streams.out);
+    slot.err->copyTo(streams.err);
+    if (slot.manifest) {
+      slot.manifest->copyTo(streams.manifest);
+      std::fflush(streams.manifest);
+    }
+    slot = Slot{};
+    if (!addUp(works[i], totals, streams.err)) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      // The files after it are not given out; their threads only finish.
+      stopping = true;
+      changed.notify_all();
+      break;
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  return totals;
+}
+
+// The directories of `path` that do not exist yet, the deepest last.
+std::vector<std::string> missingDirectories(const std::string& path) {
+  std::vector<std::string> missing;
+  std::error_code error;
+  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  while (!p.empty() && p != p.root_path() && !std::filesystem::exists(std::filesystem::symlink_status(p, error))) {
+    missing.insert(missing.begin(), p.string());
+    if (!p.has_parent_path() || p.parent_path() == p) break;
+    p = p.parent_path();
+  }
+  return missing;
+}
+
+// Removes the directories this run made, the deepest first, as long as
+// they are empty.
+void removeEmptyDirectories(const std::vector<std::string>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    if (rmdir(it->c_str()) != 0) break;
+  }
 }
 
 }  // namespace
+
 
 StandardInput readStandardInput(int from, std::size_t limit) {
   StandardInput input;
@@ -477,353 +1157,73 @@ StandardInput readStandardInput(int from, std::size_t limit) {
   return input;
 }
 
-ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportOptions* options,
-                                   std::string* error) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      options->files.push_back(arg);
-      options->viewerArguments.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "--info") {
-      // The viewer's listing with the pictures named.
-      options->viewerOptions.push_back(arg);
-      options->viewerArguments.push_back(arg);
-      continue;
-    }
-    if (!startsWith(arg, "--")) {
-      options->viewerOptions.push_back(arg);
-      options->viewerArguments.push_back(arg);
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const bool hasValue = equals != std::string::npos;
-    const ScreenOption shared = screenOptionNamed(name);
-    const bool sharedFlag = shared != ScreenOption::kNone && !screenOptionTakesValue(shared);
-    if (name == "--help" || name == "--version" || name == "--aspect" || name == "--screens" ||
-        name == "--force" || name == "--verbose" || sharedFlag) {
-      if (hasValue) {
-        *error = name + " takes no value";
-        return ExportCommand::kUsageError;
-      }
-      if (name == "--help") return ExportCommand::kHelp;
-      if (name == "--version") return ExportCommand::kVersion;
-      if (name == "--aspect") options->aspect = true;
-      if (name == "--screens") options->screens = true;
-      if (name == "--force") options->force = true;
-      if (name == "--verbose") options->verbose = true;
-      if (sharedFlag) applyScreenOption(*options, name, std::string(), ScreenOptionRules{}, error);
-      continue;
-    }
-    if (name != "--out" && name != "--keys" && name != "--scale" && name != "--name" &&
-        shared == ScreenOption::kNone) {
-      *error = "unknown option " + name;
-      return ExportCommand::kUsageError;
-    }
-    std::string value;
-    if (hasValue) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      *error = name + " needs a value";
-      return ExportCommand::kUsageError;
-    }
-    if (name == "--out") {
-      if (value.empty()) {
-        *error = "--out needs a directory";
-        return ExportCommand::kUsageError;
-      }
-      options->outputDirectory = value;
-    } else if (name == "--keys") {
-      std::string why;
-      std::string script = value;
-      if (namesKeyFile(value)) {
-        const std::string path = value.substr(1);
-        if (!readKeyFile(path, &script, &why)) {
-          *error = "--keys: cannot read " + printable(path) + ": " + why;
-          return ExportCommand::kUsageError;
-        }
-      }
-      options->keys.clear();
-      if (!parseKeyScript(script, &options->keys, &why)) {
-        *error = "--keys: " + why;
-        return ExportCommand::kUsageError;
-      }
-    } else if (shared != ScreenOption::kNone) {
-      if (!applyScreenOption(*options, name, value, ScreenOptionRules{}, error)) {
-        return ExportCommand::kUsageError;
-      }
-    } else if (name == "--scale") {
-      if (!parseScale(value, &options->scale)) {
-        *error = "--scale must be a whole number from 1 to " + std::to_string(kPngMaxScale);
-        return ExportCommand::kUsageError;
-      }
-    } else {
-      const std::string why = checkNamePattern(value);
-      if (!why.empty()) {
-        *error = "--name: " + why;
-        return ExportCommand::kUsageError;
-      }
-      options->namePattern = value;
-    }
-  }
-  if (options->files.empty()) {
-    *error = "no file given";
-    return ExportCommand::kUsageError;
-  }
-  if (!finishScreenOptions(*options, error)) return ExportCommand::kUsageError;
-  return ExportCommand::kRun;
-}
-
-std::string checkNamePattern(const std::string& pattern) {
-  bool number = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '/') return "a file name, without a directory (--out gives the directory)";
-    if (pattern[i] != '%') continue;
-    ++i;
-    while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') ++i;
-    if (i >= pattern.size()) return "a % at the end";
-    const char field = pattern[i];
-    if (field == 'p') {
-      number = true;
-    } else if (field != 'f' && field != 'd' && field != '%') {
-      return std::string("unknown field %") + field + " (%f, %d, %p, %Np or %%)";
-    }
-  }
-  if (!number) return "no picture number (%p) in the name";
-  return std::string();
-}
-
-std::string pictureFileName(const std::string& pattern, const std::string& input, int number,
-                            int count) {
-  std::string name;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != '%') {
-      name += pattern[i];
-      continue;
-    }
-    ++i;
-    int width = -1;
-    while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
-      width = (width < 0 ? 0 : width) * 10 + (pattern[i] - '0');
-      if (width > 20) width = 20;
-      ++i;
-    }
-    if (i >= pattern.size()) break;
-    if (pattern[i] == 'f') {
-      name += baseName(input);
-    } else if (pattern[i] == 'd') {
-      name += directoryField(input);
-    } else if (pattern[i] == 'p') {
-      if (width < 0) {
-        width = digitsOf(count > number ? count : number);
-        if (width < 3) width = 3;
-      }
-      std::string digits = std::to_string(number);
-      if (static_cast<int>(digits.size()) < width) {
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-      }
-      name += digits;
-    } else if (pattern[i] == '%') {
-      name += '%';
-    }
-  }
-  return name;
-}
-
-std::string exportUsageLine() {
-  return "usage: zant-export [--out DIR] [--name PATTERN] [--keys KEYS] [--force] [--verbose]\n"
-         "                   [--adapter vga|ega|vga-mono|none] [--scale N] [--aspect] [--screens]\n"
-         "                   [--info] [--size WxH|PAPER] [--dpi N] [--colour true|16]\n"
-         "                   [--smooth] [--background white|black|transparent]\n"
-         "                   [viewer options] FILE...\n";
-}
-
-std::string exportHelpText() {
-  return exportUsageLine() +
-         "\n"
-         "Converts binary CGM files to PNG: one file for each picture, as ZANT shows it.\n"
-         "\n"
-         "  --out DIR        write the pictures into DIR (made when missing; default .)\n"
-         "  --name PATTERN   name of each picture's file (default %f-%p.png): %f the input's\n"
-         "                   name without its extension, %d its directory as given with /\n"
-         "                   as _, %p the picture number with as many digits as the file's\n"
-         "                   picture count (at least 3), %Np the number with N digits, %%\n"
-         "                   a percent sign\n"
-         "  --keys KEYS      answer the viewer's waits with these keys, for each file: for\n"
-         "                   example \"KP+,Up\" exports the pictures zoomed in and panned;\n"
-         "                   names: Enter, Space, Esc, Up, Down, Left, Right, KP+, KP-,\n"
-         "                   letters, 0xHHHH; KEY@N types KEY ahead at the N+1-th keyboard\n"
-         "                   look of the drawing; @FILE reads the keys from FILE\n"
-         "  --force          replace PNG files that exist already\n"
-         "  --verbose        list each PNG written on standard output\n"
-         "  --adapter NAME   the display: vga (default, 640 x 480), ega (640 x 350),\n"
-         "                   vga-mono, none\n"
-         "  --scale N        each pixel as N x N pixels (1 to 16)\n"
-         "  --aspect         write EGA screens at 4:3 (640 x 480), as a monitor shows them\n"
-         "  --size WxH       draw on a modern screen of W x H pixels (1 to 16384 each):\n"
-         "                   the picture fitted with its proportions, lines, dashes,\n"
-         "                   hatches and text strokes drawn in proportion; PAPER\n"
-         "                   (a3, a4, a5, letter, legal): that paper lying on its\n"
-         "                   long side at --dpi (300 without it)\n"
-         "  --dpi N          mark each PNG as N pixels per inch (1 to 9600), so that a\n"
-         "                   document places it at its size\n"
-         "  --colour true    every colour as the file gives it (no sharing of 16 colours,\n"
-         "                   no dither); 16, the default, keeps the 16 device colours\n"
-         "  --smooth         smooth (anti-aliased) edges\n"
-         "  --background B   white or black: the picture's background, whatever the file\n"
-         "                   says; transparent: the background left transparent\n"
-         "  --screens        record every screen of one viewer run instead, prompts and\n"
-         "                   messages included, as DIR/0001.png, DIR/0002.png, ... (an\n"
-         "                   existing file of such a name is kept unless --force)\n"
-         "  --info           list what each file says about itself, its pictures named,\n"
-         "                   instead of converting (-? lists without the pictures)\n"
-         "  --help           show this text\n"
-         "  --version        show the version\n"
-         "\n"
-         "A file named - is read from standard input (up to 256 MiB). Two files whose\n"
-         "pictures would get the same names are found before anything is written: the\n"
-         "later one is not converted.\n"
-         "\n"
-         "Options may come before or after the files; \"--\" ends them. The viewer's own\n"
-         "options (zant --help lists them, for example -f to flip the background or -m for\n"
-         "monochrome) apply to every file.\n"
-         "\n"
-         "Exit status: 0 when every picture was written, 1 when a file could not be read,\n"
-         "gave no picture or a picture was not written, 2 for a mistake on the command line.\n";
-}
 
 int runExport(const ExportOptions& options, const HostEnvironment& host, std::FILE* out,
               std::FILE* err) {
-  std::error_code error;
-  std::filesystem::create_directories(options.outputDirectory, error);
-  if (!std::filesystem::is_directory(options.outputDirectory, error)) {
-    std::fprintf(err, "zant-export: cannot create the directory %s\n",
-                 shownName(options.outputDirectory).c_str());
+  if (options.outputFile == "-" && isatty(fileno(out)) != 0) {
+    std::fprintf(err, "zant-export: -o -: standard output is a terminal (redirect it to a file or "
+                      "a pipe)\n");
     return 1;
   }
-  if (options.screens) return recordScreens(options, host, err);
+  std::FILE* manifest = nullptr;
+  if (!options.manifest.empty()) {
+    manifest = options.manifest == "-" ? out : std::fopen(options.manifest.c_str(), "we");
+    if (manifest == nullptr) {
+      std::fprintf(err, "zant-export: cannot write the manifest %s: %s\n",
+                   shownName(options.manifest).c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  const auto closeManifest = [&] {
+    if (manifest != nullptr && manifest != out) std::fclose(manifest);
+  };
+  // The output directory, made now and removed again at the end if
+  // nothing was written into it.
+  std::vector<std::string> made;
+  if (options.outputFile.empty()) {
+    made = missingDirectories(options.outputDirectory);
+    std::error_code error;
+    std::filesystem::create_directories(options.outputDirectory, error);
+    if (!std::filesystem::is_directory(options.outputDirectory, error)) {
+      std::fprintf(err, "zant-export: cannot create the directory %s\n",
+                   shownName(options.outputDirectory).c_str());
+      removeEmptyDirectories(made);
+      closeManifest();
+      return 1;
+    }
+  }
+  if (options.screens) {
+    int written = 0;
+    const int status = recordScreens(options, host, err, &written);
+    if (written == 0) removeEmptyDirectories(made);
+    closeManifest();
+    return status;
+  }
   for (const std::string& option : options.viewerOptions) {
     const std::string warning = optionWarning(option);
     if (!warning.empty()) std::fprintf(err, "zant-export: warning: %s\n", warning.c_str());
   }
+  std::fflush(err);
 
-  PictureWriter writer(options, out, err);
-  const bool listing = listsOnly(options);
-  int status = 0;
-  StandardInput standardInput;
-  bool standardInputTaken = false;
-  // The names each input's pictures will have, to find two inputs that
-  // would write the same PNG before anything is written.
-  std::map<std::string, std::size_t> nameOwners;
-  for (std::size_t i = 0; i < options.files.size(); ++i) {
-    const std::string& given = options.files[i];
-    const bool fromStandardInput = given == "-";
-    const std::string shown = fromStandardInput ? "standard input" : given;
-    std::string path = given;
-    if (fromStandardInput) {
-      if (standardInputTaken) {
-        std::fprintf(err, "zant-export: -: standard input can be read only once\n");
-        status = 1;
-        continue;
-      }
-      standardInputTaken = true;
-      standardInput = readStandardInput(STDIN_FILENO, kMaxStandardInputBytes);
-      if (!standardInput.problem.empty()) {
-        std::fprintf(err, "zant-export: standard input: %s\n", standardInput.problem.c_str());
-        status = 1;
-        continue;
-      }
-      path = standardInput.path;
-    }
-    // Picture names come from the name as given; standard input's are
-    // those of a file "stdin".
-    const std::string nameSource = fromStandardInput ? "stdin" : given;
-    const InputCheck check = checkInput(path);
-    if (!check.problem.empty()) {
-      const bool phrase = startsWith(check.problem, "is ") || startsWith(check.problem, "looks ");
-      std::fprintf(err, "zant-export: %s%s%s\n", shownName(shown).c_str(), phrase ? " " : ": ",
-                   check.problem.c_str());
-      status = 1;
-      continue;
-    }
-    if (!listing) {
-      std::string clash;
-      std::size_t owner = 0;
-      for (int n = 1; n <= check.pictures && clash.empty(); ++n) {
-        const std::string name = joinPath(
-            options.outputDirectory, pictureFileName(options.namePattern, nameSource, n, check.pictures));
-        const auto found = nameOwners.find(name);
-        if (found != nameOwners.end()) {
-          clash = name;
-          owner = found->second;
-        }
-      }
-      if (!clash.empty()) {
-        const std::string& first = options.files[owner];
-        std::fprintf(err,
-                     "zant-export: %s: not converted: its pictures would have the names of those "
-                     "of %s (%s)%s\n",
-                     shownName(shown).c_str(), shownName(first == "-" ? "standard input" : first).c_str(),
-                     shownName(clash).c_str(),
-                     options.namePattern.find("%d") == std::string::npos
-                         ? "; --name '%d-%f-%p.png' names them apart by their directories"
-                         : "");
-        status = 1;
-        continue;
-      }
-      for (int n = 1; n <= check.pictures; ++n) {
-        nameOwners.emplace(joinPath(options.outputDirectory,
-                                    pictureFileName(options.namePattern, nameSource, n, check.pictures)),
-                           i);
-      }
-    }
-    writer.startFile(static_cast<int>(i), nameSource, shown, check.pictures);
-    BatchConsole console;
-    const bool started = listing || !options.keys.empty()
-                             ? playKeys(options, host, path, writer, console)
-                             : writePictures(options, host, path, writer, console);
-    const std::string text = console.take();
-    const std::string errors = console.takeErrors();
-    if (!started) {
-      std::fprintf(err, "zant-export: %s\n", messageText(errors.empty() ? text : errors).c_str());
-      return 1;
-    }
-    std::fputs(text.c_str(), out);
-    if (!errors.empty()) {
-      std::fprintf(err, "zant-export: %s\n", messageText(errors).c_str());
-      status = 1;
-    }
-    const std::string warnings = console.takeWarnings();
-    if (!warnings.empty()) std::fprintf(err, "zant-export: %s\n", messageText(warnings).c_str());
-    if (writer.failed()) status = 1;
-    if (writer.cut()) {
-      const int written = writer.written();
-      std::fprintf(err, "zant-export: %s: warning: the file ends ", shownName(shown).c_str());
-      if (writer.cutPicture() > 0) {
-        std::fprintf(err, "inside picture %d (written as far as it goes)", writer.cutPicture());
-      } else {
-        std::fprintf(err, "before its END METAFILE");
-      }
-      std::fprintf(err, "; %d picture%s written\n", written, written == 1 ? "" : "s");
-    } else if (!listing && writer.seen() == 0) {
-      std::fprintf(err, "zant-export: %s: no picture in the file\n", shownName(shown).c_str());
-    }
-    // A file that gave no picture at all is a failure; one cut short after
-    // some keeps its warning.
-    if (!listing && writer.seen() == 0) status = 1;
+  const FileStreams streams{out, err, manifest};
+  RunTotals totals;
+  {
+    EndSignals signals(options.jobs > 1 || options.outputFile == "-");
+    totals = options.jobs > 1 && options.files.size() > 1 ? convertAtOnce(options, host, streams, signals)
+                                                          : convertInTurn(options, host, streams, signals);
   }
-  if (standardInput.descriptor >= 0) close(standardInput.descriptor);
+  if (totals.kept == 1) {
+    std::fprintf(err, "zant-export: %s: picture not written: %s exists (--force replaces it)\n",
+                 shownName(totals.firstKeptInput).c_str(),
+                 shownName(options.outputFile == "-" ? "-" : totals.firstKept).c_str());
+  } else if (totals.kept > 1) {
+    std::fprintf(err, "zant-export: %d pictures not written: %s and %d more exist (--force replaces them)\n",
+                 totals.kept, shownName(totals.firstKept).c_str(), totals.kept - 1);
+  }
+  if (totals.written == 0) removeEmptyDirectories(made);
+  closeManifest();
   std::fflush(out);
-  return status;
+  return totals.status;
 }
 
 }  // namespace zant

@@ -1,12 +1,15 @@
 // zant-export's conversion: each file on its own, one PNG per picture named
-// after the file, messages on standard error naming the paths as given. Also
-// the recording mode (--screens): every screen of one viewer run, numbered.
+// after the file (or one picture to the file -o names), messages on
+// standard error naming the paths as given, in the order of the files
+// however many are converted at once (--jobs). Also the recording mode
+// (--screens): every screen of one viewer run, numbered.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "driver/picture_list.h"
 #include "driver/screen_options.h"
 #include "platform/headless_device.h"
 #include "platform/key_script.h"
@@ -24,6 +27,20 @@ struct ExportOptions : ScreenOptions {
   // extension, %d its directory as given with "/" as "_", %p the picture number with as many digits as the file's
   // picture count has (at least 3), %Np the number with N digits, %% a %.
   std::string namePattern = "%f-%p.png";
+  // -o FILE: the one picture written to FILE ("-": standard output)
+  // instead of a directory of them; empty: none.
+  std::string outputFile;
+  // --pictures: the pictures of each file converted (empty: all; with -o
+  // the first of the file, or the one picked).
+  PictureSelection pictures;
+  // --skip-existing: a picture whose file exists is not drawn, and counts
+  // as kept, not as a failure.
+  bool skipExisting = false;
+  // --manifest: where a JSON line for each picture goes ("-": standard
+  // output); empty: nowhere.
+  std::string manifest;
+  // --jobs: files converted at once.
+  int jobs = 1;
   std::vector<ScriptedKey> keys;
   int scale = 1;
   bool aspect = false;   // EGA screens at 4:3
@@ -72,6 +89,20 @@ std::string exportHelpText();
 
 // Checks a --name pattern; empty when it is good, else what is wrong.
 std::string checkNamePattern(const std::string& pattern);
+
+// The formats a picture can be written in: the name's extension says which
+// (.png and any other extension PNG; .svg, .eps and .pdf are refused until
+// they are written).
+enum class PictureFormat { kPng };
+// False, with *error saying why, for a name whose format is not written.
+bool pictureFormatOf(const std::string& name, PictureFormat* format, std::string* error);
+
+// The files --jobs 0 converts at once: one a processor, at most kMostJobs.
+inline constexpr int kMostJobs = 256;
+int machineJobs();
+
+// Whether the viewer's options (-?, --info) make it list instead of draw.
+bool exportLists(const ExportOptions& options);
 
 // The file name of picture `number` of the file `input` (as given) whose
 // picture count is `count`.

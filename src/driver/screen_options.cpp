@@ -34,25 +34,82 @@ int paperOf(std::string_view text) {
   return -1;
 }
 
+// The names --background knows: the 16 colours of HTML with their CSS
+// values, and the few other names everyone expects.
+struct NamedColour {
+  const char* name;
+  std::int32_t rgb;
+};
+constexpr NamedColour kColourNames[] = {
+    {"black", 0x000000},  {"silver", 0xC0C0C0}, {"gray", 0x808080},   {"grey", 0x808080},
+    {"white", 0xFFFFFF},  {"maroon", 0x800000}, {"red", 0xFF0000},    {"purple", 0x800080},
+    {"fuchsia", 0xFF00FF}, {"magenta", 0xFF00FF}, {"green", 0x008000}, {"lime", 0x00FF00},
+    {"olive", 0x808000},  {"yellow", 0xFFFF00}, {"navy", 0x000080},   {"blue", 0x0000FF},
+    {"teal", 0x008080},   {"aqua", 0x00FFFF},   {"cyan", 0x00FFFF},   {"orange", 0xFFA500},
+};
+
+bool sameLetters(std::string_view text, std::string_view name) {
+  if (text.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != name[i]) return false;
+  }
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+const char* const kColourForms = "#rrggbb, #rgb or a name such as red, navy or grey";
+
+// One side, 1 to kModernSideMax.
+bool parseSide(std::string_view digits, int* value) {
+  if (digits.empty() || digits.size() > 5) return false;
+  int v = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > kModernSideMax) return false;
+  *value = v;
+  return true;
+}
+
 // WxH, each side 1 to kModernSideMax.
 bool parseSize(std::string_view text, int* width, int* height) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string_view::npos) return false;
-  const auto side = [](std::string_view digits, int* value) {
-    if (digits.empty() || digits.size() > 5) return false;
-    int v = 0;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') return false;
-      v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > kModernSideMax) return false;
-    *value = v;
-    return true;
-  };
-  return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+  return parseSide(text.substr(0, x), width) && parseSide(text.substr(x + 1), height);
 }
 
 }  // namespace
+
+bool parseColour(std::string_view text, std::int32_t* rgb) {
+  if (!text.empty() && text[0] == '#') {
+    const std::string_view digits = text.substr(1);
+    if (digits.size() != 3 && digits.size() != 6) return false;
+    std::int32_t value = 0;
+    for (const char c : digits) {
+      const int digit = hexDigit(c);
+      if (digit < 0) return false;
+      // #rgb is #rrggbb with each digit twice.
+      value = digits.size() == 3 ? value << 8 | digit << 4 | digit : value << 4 | digit;
+    }
+    *rgb = value;
+    return true;
+  }
+  for (const NamedColour& colour : kColourNames) {
+    if (sameLetters(text, colour.name)) {
+      *rgb = colour.rgb;
+      return true;
+    }
+  }
+  return false;
+}
 
 ScreenOption screenOptionNamed(std::string_view name) {
   if (name == "--adapter") return ScreenOption::kAdapter;
@@ -76,14 +133,30 @@ bool applyScreenOption(ScreenOptions& options, std::string_view name, const std:
         return false;
       }
       return true;
-    case ScreenOption::kSize:
+    case ScreenOption::kSize: {
       options.paper = paperOf(value);
-      if (options.paper < 0 && !parseSize(value, &options.modern.width, &options.modern.height)) {
-        *error = "--size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(kModernSideMax) +
-                 ", or a paper size: a3, a4, a5, letter or legal";
-        return false;
+      options.fit = ScreenFit::kLetterbox;
+      if (options.paper >= 0) return true;
+      int side = 0;
+      const std::string_view text = value;
+      if (parseSize(text, &options.modern.width, &options.modern.height)) return true;
+      if (parseSide(text, &side)) {
+        // The height is each picture's; 4:3 until the first says its own.
+        options.fit = ScreenFit::kWidth;
+        options.modern.width = side;
+        options.modern.height = std::max(1, side * 3 / 4);
+        return true;
       }
-      return true;
+      if (!text.empty() && (text[0] == 'x' || text[0] == 'X') && parseSide(text.substr(1), &side)) {
+        options.fit = ScreenFit::kHeight;
+        options.modern.height = side;
+        options.modern.width = std::min(kModernSideMax, side * 4 / 3);
+        return true;
+      }
+      *error = "--size must be WIDTHxHEIGHT, WIDTH or xHEIGHT, each from 1 to " +
+               std::to_string(kModernSideMax) + ", or a paper size: a3, a4, a5, letter or legal";
+      return false;
+    }
     case ScreenOption::kDpi: {
       int dpi = 0;
       if (!parseWholeNumber(value, kPngMaxDpi, 5, &dpi)) {
@@ -104,21 +177,54 @@ bool applyScreenOption(ScreenOptions& options, std::string_view name, const std:
     case ScreenOption::kSmooth:
       options.modern.smooth = true;
       return true;
-    case ScreenOption::kBackground:
-      if (value == "white") {
-        options.forcedBackground = kBackgroundWhite;
-      } else if (value == "black") {
-        options.forcedBackground = 0;
-      } else if (value == "transparent" && rules.transparentBackground) {
+    case ScreenOption::kBackground: {
+      std::int32_t rgb = 0;
+      if (sameLetters(value, "transparent") && rules.transparentBackground) {
         options.modern.transparent = true;
-      } else {
-        *error = rules.transparentBackground ? "--background must be white, black or transparent"
-                                             : "--background must be white or black";
+        options.forcedBackground = -1;
+        options.backgroundRgb = -1;
+        return true;
+      }
+      if (!parseColour(value, &rgb)) {
+        *error = std::string("--background must be a colour (") + kColourForms + ")" +
+                 (rules.transparentBackground ? " or transparent" : "");
         return false;
       }
+      options.modern.transparent = false;
+      // White and black are the viewer's own two forced backgrounds; any
+      // other colour is drawn as a BACKGROUND COLOUR of its own, the
+      // default drawing colour contrasting with it.
+      const int red = rgb >> 16 & 0xFF;
+      const int green = rgb >> 8 & 0xFF;
+      const int blue = rgb & 0xFF;
+      const bool light = 299 * red + 587 * green + 114 * blue >= 1000 * 128;
+      options.forcedBackground = light ? kBackgroundWhite : 0;
+      options.backgroundRgb = rgb == 0xFFFFFF || rgb == 0 ? -1 : rgb;
       return true;
+    }
   }
   return false;
+}
+
+void pictureShape(ScreenFit fit, int side, std::int64_t width, std::int64_t height, int* screenWidth,
+                  int* screenHeight) {
+  // The window's side along the given one maps onto its pixels 0 to
+  // side - 1 (a side of no length counts as one unit, as the mapping counts
+  // it), the other in proportion.
+  const auto other = [side](std::int64_t along, std::int64_t across) {
+    along = std::max<std::int64_t>(along < 0 ? -along : along, 1);
+    across = across < 0 ? -across : across;
+    const std::int64_t span = std::min<std::int64_t>(across, std::int64_t{1} << 32);
+    const std::int64_t rows = (span * (side - 1) + along / 2) / along;
+    return static_cast<int>(std::clamp<std::int64_t>(rows + 1, 1, kModernSideMax));
+  };
+  if (fit == ScreenFit::kHeight) {
+    *screenHeight = side;
+    *screenWidth = other(height, width);
+  } else {
+    *screenWidth = side;
+    *screenHeight = other(width, height);
+  }
 }
 
 bool finishScreenOptions(ScreenOptions& options, std::string* error) {

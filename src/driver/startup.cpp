@@ -171,7 +171,7 @@ namespace {
 // one by one, the forced background, the run's memory. False when it
 // failed (said).
 bool startUpForFile(Viewer& v, const HostEnvironment& host, const std::vector<std::string>& options,
-                    int forcedBackground) {
+                    int forcedBackground, std::int32_t backgroundRgb) {
   if (!configure(v, host)) return false;
   for (const std::string& option : options) {
     const std::vector<std::string> one{option};
@@ -179,6 +179,7 @@ bool startUpForFile(Viewer& v, const HostEnvironment& host, const std::vector<st
   }
   if (forcedBackground >= 0) {
     v.settings.background = static_cast<std::int16_t>((forcedBackground & kBackgroundWhite) | kBackgroundForced);
+    v.settings.forcedBackgroundRgb = backgroundRgb;
   }
   chooseConsoleCharacters(v);
   if (const char* failure = setUpMemory(v)) {
@@ -192,8 +193,8 @@ bool startUpForFile(Viewer& v, const HostEnvironment& host, const std::vector<st
 
 FileRun runViewerOnFile(Viewer& v, const HostEnvironment& host,
                         const std::vector<std::string>& options, const std::string& path,
-                        int forcedBackground) {
-  if (!startUpForFile(v, host, options, forcedBackground)) return FileRun::kStartFailed;
+                        int forcedBackground, std::int32_t backgroundRgb) {
+  if (!startUpForFile(v, host, options, forcedBackground, backgroundRgb)) return FileRun::kStartFailed;
   const int status = viewExactFile(v, path);
   releaseMemory(v);
   return status == 0 ? FileRun::kShown : FileRun::kStartFailed;
@@ -201,8 +202,8 @@ FileRun runViewerOnFile(Viewer& v, const HostEnvironment& host,
 
 PictureFile openPictureFile(Viewer& v, const HostEnvironment& host,
                             const std::vector<std::string>& options, const std::string& path,
-                            int forcedBackground) {
-  if (!startUpForFile(v, host, options, forcedBackground)) return PictureFile::kStartFailed;
+                            int forcedBackground, std::int32_t backgroundRgb) {
+  if (!startUpForFile(v, host, options, forcedBackground, backgroundRgb)) return PictureFile::kStartFailed;
   switch (openExactFile(v, path)) {
     case ExactFileOpen::kOpen:
       return PictureFile::kOpen;

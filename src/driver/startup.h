@@ -1,6 +1,7 @@
 // The viewer's entry point: settings, configuration, options, memory, files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,11 @@ enum class FileRun {
 // command line, without the usage text.
 // forcedBackground: when 0 or kBackgroundWhite, the background is forced to
 // black or white after the options, as BGCOLOR FORCE would; -1 leaves it.
+// With it, backgroundRgb (0xRRGGBB) forces that colour instead, as a
+// BACKGROUND COLOUR of it would draw (-1: the black or white).
 FileRun runViewerOnFile(Viewer& viewer, const HostEnvironment& host,
                         const std::vector<std::string>& options, const std::string& path,
-                        int forcedBackground = -1);
+                        int forcedBackground = -1, std::int32_t backgroundRgb = -1);
 
 // Pictures by number: a viewer started up on the one file at `path` as
 // runViewerOnFile starts it (configuration, options, forced background,
@@ -54,7 +57,7 @@ enum class PictureFile {
 };
 PictureFile openPictureFile(Viewer& viewer, const HostEnvironment& host,
                             const std::vector<std::string>& options, const std::string& path,
-                            int forcedBackground = -1);
+                            int forcedBackground = -1, std::int32_t backgroundRgb = -1);
 void closePictureFile(Viewer& viewer);
 
 // Runs the viewer with the arguments after the program name; returns the exit

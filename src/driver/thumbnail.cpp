@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cgm/dispatcher.h"
+#include "driver/options.h"
 #include "driver/screen_options.h"
 #include "driver/startup.h"
 #include "driver/whole_number.h"
@@ -31,8 +32,27 @@ RgbPicture screenPicture(const HeadlessDevice& screen) {
 constexpr ScreenOptionRules kThumbnailRules{false, false};
 
 constexpr const char* kUsage =
-    "usage: zant-thumbnail [--colour true|16] [--smooth] [--background white|black]\n"
+    "usage: zant-thumbnail [--colour true|16] [--smooth] [--background COLOUR]\n"
     "                      -s SIZE INPUT OUTPUT\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Writes the first picture of the CGM file INPUT as a PNG thumbnail OUTPUT of\n"
+    "SIZE x 3/4 SIZE pixels (SIZE 1 to 2048), for file managers.\n"
+    "\n"
+    "  -s SIZE          the thumbnail's width\n"
+    "  --colour true    every colour as the file gives it (16: the 16 device colours)\n"
+    "  --smooth         smooth (anti-aliased) edges\n"
+    "  --background C   the picture's background, whatever the file says: #rrggbb,\n"
+    "                   #rgb or a name (white, black, red, navy, grey, ...)\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "With --colour true or --smooth the picture is drawn at the thumbnail's own size;\n"
+    "otherwise the 640 x 480 screen is scaled down.\n"
+    "\n"
+    "Exit status: 0 when the thumbnail was written, 1 when the file gave no picture\n"
+    "or the PNG could not be written, 2 for a mistake on the command line.\n";
 
 }  // namespace
 
@@ -68,10 +88,22 @@ RgbPicture scaleToFit(const RgbPicture& source, int size) {
   return out;
 }
 
-int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& host, std::FILE* err) {
+int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& host, std::FILE* out,
+                 std::FILE* err) {
   int size = 0;
   std::vector<std::string> files;
   ScreenOptions screen;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help") {
+      std::fprintf(out, "%s%s", kUsage, kHelp);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fprintf(out, "zant-thumbnail (ZANT) %s\n", kZantVersion);
+      return 0;
+    }
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -116,7 +148,7 @@ int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& ho
   Viewer viewer(device, console);
   // The first picture, complete or as far as the file goes.
   RgbPicture first;
-  if (openPictureFile(viewer, host, {}, input, screen.forcedBackground) == PictureFile::kOpen) {
+  if (openPictureFile(viewer, host, {}, input, screen.forcedBackground, screen.backgroundRgb) == PictureFile::kOpen) {
     if (drawPicture(viewer.interpreter, 1).outcome != PictureOutcome::kNone) first = screenPicture(device);
     closePictureFile(viewer);
   }

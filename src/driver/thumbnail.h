@@ -29,8 +29,8 @@ void thumbnailShape(int size, int* width, int* height);
 // zant-thumbnail's command line after the program name: -s SIZE INPUT
 // OUTPUT. Writes the thumbnail and returns 0; 1 when the file gave no
 // picture or the PNG could not be written, 2 for a wrong command line; the
-// messages go to err.
-int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& host,
+// messages go to err. --help and --version print to out and return 0.
+int runThumbnail(const std::vector<std::string>& args, const HostEnvironment& host, std::FILE* out,
                  std::FILE* err);
 
 }  // namespace zant

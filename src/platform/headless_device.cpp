@@ -25,44 +25,74 @@ HeadlessDevice::HeadlessDevice(HeadlessOptions options)
     : RasterDevice(options.adapter), options_(std::move(options)) {
   if (options_.modern.width > 0) {
     useModernScreen(options_.modern);
-    const TrueColourRaster* modern = modernScreen();
-    const std::size_t rowBytes = static_cast<std::size_t>(modern->width()) * 4;
-    const std::size_t budget = std::max(options_.frameBudget, rowBytes);
-    if (rowBytes * static_cast<std::size_t>(modern->height()) > budget) {
-      // Whole blocks of the supersampling factor in each band; with
-      // threads, twice as many bands held at once as there are threads
-      // (drawn, or written), the budget shared between them.
-      const int factor = modern->factor();
-      const int rowsInAll = static_cast<int>(budget / rowBytes);
-      const int threads = std::max(1, options_.drawingThreads);
-      const int held = std::clamp(threads > 1 ? 2 * threads : 1, 1, std::max(1, rowsInAll / factor));
-      bandRows_ = std::max(factor, rowsInAll / held / factor * factor);
-      const int bands = (modern->height() + bandRows_ - 1) / bandRows_;
-      bandsHeld_ = std::min(held, bands);
-      bandThreads_ = std::min(threads, bandsHeld_);
-      setModernLiveRows(0);
-    } else if (options_.drawingThreads > 1 &&
-               std::int64_t{modern->width()} * modern->height() >= kBandsAtOnceFromPixels) {
-      // A large screen that fits: drawn when it is written, by several
-      // threads at once, each a band of its rows (whole pixel rows each).
-      const int factor = modern->factor();
-      const int pixelRows = modern->height() / factor;
-      // Four bands a thread, taken in turn, so that the threads share the
-      // work however it lies in the picture.
-      const int threads = std::clamp(options_.drawingThreads, 1, std::max(1, pixelRows));
-      const int bands = std::clamp(4 * threads, 1, std::max(1, pixelRows));
-      bandRows_ = (pixelRows + bands - 1) / bands * factor;
-      bandCount_ = (modern->height() + bandRows_ - 1) / bandRows_;
-      bandThreads_ = std::min(threads, bandCount_);
-      setModernLiveRows(0);
-    }
-    // Threads for the bands (and for thinning what is kept), started now
-    // while the file is read.
-    if (bandRows_ > 0 && options_.drawingThreads > 1) {
-      workers_ = std::make_unique<WorkerThreads>(bandThreads_ > 1 ? bandThreads_ : options_.drawingThreads);
-    }
+    layOutBands();
   }
   startKeyScript(keys_, std::move(options_.keys), TypedAhead::kAfterPeeks);
+}
+
+void HeadlessDevice::layOutBands() {
+  const TrueColourRaster* modern = modernScreen();
+  bandRows_ = 0;
+  bandCount_ = 0;
+  bandThreads_ = 1;
+  bandsHeld_ = 1;
+  const std::size_t rowBytes = static_cast<std::size_t>(modern->width()) * 4;
+  const std::size_t budget = std::max(options_.frameBudget, rowBytes);
+  if (rowBytes * static_cast<std::size_t>(modern->height()) > budget) {
+    // Whole blocks of the supersampling factor in each band; with
+    // threads, twice as many bands held at once as there are threads
+    // (drawn, or written), the budget shared between them.
+    const int factor = modern->factor();
+    const int rowsInAll = static_cast<int>(budget / rowBytes);
+    const int threads = std::max(1, options_.drawingThreads);
+    const int held = std::clamp(threads > 1 ? 2 * threads : 1, 1, std::max(1, rowsInAll / factor));
+    bandRows_ = std::max(factor, rowsInAll / held / factor * factor);
+    const int bands = (modern->height() + bandRows_ - 1) / bandRows_;
+    bandsHeld_ = std::min(held, bands);
+    bandThreads_ = std::min(threads, bandsHeld_);
+    setModernLiveRows(0);
+  } else if (options_.drawingThreads > 1 &&
+             std::int64_t{modern->width()} * modern->height() >= kBandsAtOnceFromPixels) {
+    // A large screen that fits: drawn when it is written, by several
+    // threads at once, each a band of its rows (whole pixel rows each).
+    const int factor = modern->factor();
+    const int pixelRows = modern->height() / factor;
+    // Four bands a thread, taken in turn, so that the threads share the
+    // work however it lies in the picture.
+    const int threads = std::clamp(options_.drawingThreads, 1, std::max(1, pixelRows));
+    const int bands = std::clamp(4 * threads, 1, std::max(1, pixelRows));
+    bandRows_ = (pixelRows + bands - 1) / bands * factor;
+    bandCount_ = (modern->height() + bandRows_ - 1) / bandRows_;
+    bandThreads_ = std::min(threads, bandCount_);
+    setModernLiveRows(0);
+  } else {
+    setModernLiveRows(-1);
+  }
+  // Threads for the bands (and for thinning what is kept), started now
+  // while the file is read.
+  if (bandRows_ > 0 && options_.drawingThreads > 1) {
+    const int wanted = bandThreads_ > 1 ? bandThreads_ : options_.drawingThreads;
+    if (!workers_ || workers_->size() != wanted) workers_ = std::make_unique<WorkerThreads>(wanted);
+  }
+}
+
+void HeadlessDevice::resizeScreen(int width, int height) {
+  TrueColourRaster* modern = modernScreen();
+  if (modern == nullptr || width <= 0 || height <= 0) return;
+  if (modern->screen().width == width && modern->screen().height == height) return;
+  options_.modern.width = width;
+  options_.modern.height = height;
+  // No rows held while the frame changes; the layout then says how many.
+  setModernLiveRows(0);
+  resizeModernScreen(width, height);
+  layOutBands();
+  modern = modernScreen();
+  if (graphicsActive()) modern->setBand(0, bandRows_ > 0 ? 0 : modern->height());
+  kept_.clear();
+  keptPoints_.clear();
+  keptText_.clear();
+  keptRamps_.clear();
+  startKeeping();
 }
 
 int machineDrawingThreads() {

@@ -144,6 +144,11 @@ class HeadlessDevice : public RasterDevice {
   void setTrueBackground(DeviceColour colour) override;
   void defineCellColour(int value, DeviceColour colour) override;
 
+  // Gives the modern screen another size between pictures (the next
+  // picture's own shape), its bands laid out again for it; what was drawn
+  // is gone. Nothing on the 16-colour screen.
+  void resizeScreen(int width, int height);
+
   // Writes the screen as the palette shows it to `path` (scale and aspect
   // as the options say); a PngResult. A banded modern screen is drawn
   // again, one band at a time, as its rows are written.
@@ -195,6 +200,9 @@ class HeadlessDevice : public RasterDevice {
 
  private:
   void writePicture();
+  // Bands for the modern screen's size (none when its frame fits the
+  // budget and is not worth drawing by several threads).
+  void layOutBands();
 
   // One kept drawing call: what it is and its arguments (points and text
   // are in keptPoints_ and keptText_, at a[0] with a[1] of them; a ramp

@@ -67,7 +67,7 @@ void RasterDevice::resizeModernScreen(int width, int height) {
   if (!active_) return;
   width_ = modern_->width();
   height_ = modern_->height();
-  modern_->setBand(0, height_);
+  modern_->setBand(0, modernLiveRows_ < 0 ? height_ : modernLiveRows_);
   chainGoesOn_ = false;
   viewLeft_ = 0;
   viewTop_ = 0;

@@ -37,6 +37,10 @@ struct ViewerSettings {
   std::int16_t monochrome = 0;
   std::int16_t colorDiscrimination = 1;
   std::int16_t background = 0;  // kBackgroundWhite, kBackgroundForced
+  // With kBackgroundForced: the colour the background is forced to
+  // (0xRRGGBB, as a BACKGROUND COLOUR of it would be), or -1 for the white
+  // or black that kBackgroundWhite says.
+  std::int32_t forcedBackgroundRgb = -1;
   // flag: the configuration file chose the default background (BGCOLOR),
   // which a modern screen then keeps instead of its own white one.
   std::int16_t backgroundConfigured = 0;

@@ -68,8 +68,8 @@ if [ "$rc" -ne 0 ] || [ "$count" -ne 1 ] || ! printf '%s' "$out" | grep -q 'File
 fi
 
 # The long options: --help and --version end with status 0.
-programs=zant-export
-[ -x "$ZANT_BUILD/zant" ] && programs="zant zant-export"
+programs="zant-export zant-thumbnail"
+[ -x "$ZANT_BUILD/zant" ] && programs="zant $programs"
 for program in $programs; do
   expect "$program --version" 0 "$program (ZANT) 1.42"$'\n' "$ZANT_BUILD/$program" --version
   help=$("$ZANT_BUILD/$program" --help)

@@ -38,7 +38,10 @@ grep -q "^zant-export: cut.cgm: warning: the file ends inside picture" err.txt |
 timeout 60 "$exporter" --out pngs drawing.cgm > out2.txt 2> err2.txt
 rc=$?
 [ $rc -eq 1 ] || fail "existing PNGs without --force: status $rc, not 1"
-grep -q "pngs/drawing-001.png exists (--force replaces it)" err2.txt || fail "no message for an existing PNG"
+# One line for them all, naming the first.
+grep -qx "zant-export: $pictures pictures not written: pngs/drawing-001.png and $((pictures - 1)) more exist (--force replaces them)" err2.txt ||
+  fail "no one message for the existing PNGs: $(cat err2.txt)"
+[ "$(wc -l < err2.txt)" -eq 1 ] || fail "more than one message for the existing PNGs"
 timeout 60 "$exporter" --force --out pngs drawing.cgm > out3.txt 2> err3.txt
 rc=$?
 [ $rc -eq 0 ] || fail "--force: status $rc"

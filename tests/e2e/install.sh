@@ -46,6 +46,8 @@ expected=(
   usr/bin/zant-export
   usr/bin/zant-thumbnail
   usr/share/man/man1/zant-export.1.gz
+  usr/share/man/man1/zant-thumbnail.1.gz
+  usr/share/icons/hicolor/scalable/apps/zant.svg
   usr/share/bash-completion/completions/zant-export
   usr/share/mime/packages/zant.xml
   usr/share/thumbnailers/zant.thumbnailer
@@ -160,6 +162,9 @@ thumbnailer="$root/usr/share/thumbnailers/zant.thumbnailer"
 if [ -f "$thumbnailer" ]; then
   [ "$(head -n 1 "$thumbnailer")" = "[Thumbnailer Entry]" ] || fail "the thumbnailer entry has no [Thumbnailer Entry] group"
   grep -qx 'TryExec=zant-thumbnail' "$thumbnailer" || fail "the thumbnailer entry has no TryExec=zant-thumbnail"
+  # Previews in true colour with smooth edges, drawn at their own size.
+  grep -q '^Exec=zant-thumbnail .*--colour true' "$thumbnailer" && grep -q '^Exec=zant-thumbnail .*--smooth' "$thumbnailer" ||
+    fail "the thumbnailer entry does not draw in true colour and smooth"
   grep -qx 'MimeType=image/cgm;' "$thumbnailer" || fail "the thumbnailer entry does not name image/cgm"
   exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
   command=${exec_line//%s/256}
@@ -213,14 +218,15 @@ EOF
   fi
 fi
 
-# The bash completion: both names, both commands.
-for name in zant zant-export; do
+# The bash completion: every name, every command.
+for name in zant zant-export zant-thumbnail; do
   file="$root/usr/share/bash-completion/completions/$name"
-  [ -f "$file" ] || continue
+  [ -f "$file" ] || { [ $name = zant ] && [ $window -eq 0 ] || fail "completions/$name was not installed"; continue; }
   bash -n "$file" || fail "completions/$name is not valid bash"
-  out=$(bash -c 'source "$1" && complete -p zant zant-export' _ "$file" 2>&1)
-  printf '%s\n' "$out" | grep -q ' zant$' && printf '%s\n' "$out" | grep -q ' zant-export$' ||
-    { fail "completions/$name does not complete both commands:"; echo "$out"; }
+  out=$(bash -c 'source "$1" && complete -p zant zant-export zant-thumbnail' _ "$file" 2>&1)
+  printf '%s\n' "$out" | grep -q ' zant$' && printf '%s\n' "$out" | grep -q ' zant-export$' &&
+    printf '%s\n' "$out" | grep -q ' zant-thumbnail$' ||
+    { fail "completions/$name does not complete every command:"; echo "$out"; }
 done
 if [ -f "$root/usr/share/bash-completion/completions/zant-export" ]; then
   # What the options complete to, as bash would ask.
@@ -231,10 +237,21 @@ if [ -f "$root/usr/share/bash-completion/completions/zant-export" ]; then
     echo "${COMPREPLY[*]}"
     mkdir -p d && touch a.cgm B.CGM c.txt
     COMP_WORDS=(zant-export ""); COMP_CWORD=1; _zant_export
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "; echo
+    COMP_WORDS=(zant --mo); COMP_CWORD=1; _zant
+    echo "${COMPREPLY[*]}"
+    COMP_WORDS=(zant-export --s); COMP_CWORD=1; _zant_export
+    echo "${COMPREPLY[*]}"
+    COMP_WORDS=(zant-export --background n); COMP_CWORD=2; _zant_export
+    echo "${COMPREPLY[*]}"
+    touch p.png
+    COMP_WORDS=(zant-export -o ""); COMP_CWORD=2; _zant_export
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "; echo
+    COMP_WORDS=(zant-thumbnail -s 256 a.cgm ""); COMP_CWORD=4; _zant_thumbnail
     printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' _ \
     "$root/usr/share/bash-completion/completions/zant-export" 2>&1)
-  expected=$'vga ega vga-mono none\n--verbose --version\nB.CGM a.cgm d '
-  [ "$out" = "$expected" ] || { fail "zant-export completion gave:"; echo "$out"; }
+  expected=$'vga ega vga-mono none\n--verbose --version\nB.CGM a.cgm d \n--modern\n--skip-existing --scale --screens --size --smooth\nnavy\nd p.png \nd p.png '
+  [ "$out" = "$expected" ] || { fail "the completion gave:"; echo "$out"; }
 fi
 
 [ $status -eq 0 ] && echo "install: everything installed and checked"
