@@ -10,7 +10,7 @@
 
 #include "platform/headless_device.h"
 #include "render/area_fill.h"
-#include "render/fill_pool.h"
+#include "platform/fill_pool.h"
 
 namespace {
 
@@ -38,6 +38,7 @@ struct Bench {
   Bench() {
     device.initgraph(zant::kDriverVga, zant::kModeVgaHigh);
     zant::allocateFillPool(pool, memory, 16000);
+    device.attachFillPool(&pool);
     colours.fillRow = 2;
   }
   FillContext context(std::int16_t interiorStyle) const {
@@ -71,7 +72,7 @@ void BM_FillLargeStar(benchmark::State& state) {
   const FillContext context = bench.context(static_cast<std::int16_t>(state.range(0)));
   const std::vector<std::int16_t> points = star();
   for (auto _ : state) {
-    zant::fillPolygon(bench.device, bench.pool, context, 400, points.data());
+    zant::fillPolygon(bench.device, context, 400, points.data());
   }
   report(state, bench.device);
 }
@@ -91,7 +92,7 @@ void BM_FillSmallTriangles(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (int i = 0; i < 10000; ++i) {
-      zant::fillPolygon(bench.device, bench.pool, context, 3, triangles.data() + 6 * i);
+      zant::fillPolygon(bench.device, context, 3, triangles.data() + 6 * i);
     }
   }
   report(state, bench.device);

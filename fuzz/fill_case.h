@@ -39,7 +39,7 @@
 #include "platform/memory.h"
 #include "render/area_fill.h"
 #include "render/colour_table.h"
-#include "render/fill_pool.h"
+#include "platform/fill_pool.h"
 #include "settings/viewer_settings.h"
 
 // The checks are not what is being fuzzed: kept out of the coverage the
@@ -370,12 +370,15 @@ inline std::string runFillCase(const std::uint8_t* data, std::size_t size) {
     points[static_cast<std::size_t>(2 * i + 1)] = static_cast<std::int16_t>(y);
   }
 
+  // The surface fills within its clip rectangle: the window.
+  device.setClip(SurfaceRect{window.left, window.top, window.right, window.bottom});
+  device.attachFillPool(&pool);
   device.setcolor(7);
   device.setlinestyle(kUserBitLine, 0x5A5A, kThickWidth);
   device.setfillstyle(1, 9);
   device.moveto(13, 17);
   const FillContext context{colours, settings, style, transparency, window};
-  fillPolygon(device, pool, context, n, points.data());
+  fillPolygon(device, context, n, points.data());
   return checkFill(device, pool, context, n, points.data());
 }
 

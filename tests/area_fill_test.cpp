@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless_device.h"
-#include "render/fill_pool.h"
+#include "platform/fill_pool.h"
 
 namespace zant {
 namespace {
@@ -65,6 +65,7 @@ class AreaFill : public ::testing::Test {
   void SetUp() override {
     device.initgraph(kDriverVga, kModeVgaHigh);
     ASSERT_NE(allocateFillPool(pool, memory, 16000), 0);
+    device.attachFillPool(&pool);
     colours.fillRow = 2;  // device colour 2
   }
 
@@ -73,11 +74,20 @@ class AreaFill : public ::testing::Test {
             ScreenRect window = kScreen, std::int16_t transparency = 1) {
     fillWith(pool, points, style, window, transparency);
   }
+  // The surface fills within its clip rectangle: the fill window.
   void fillWith(FillNodePool& nodes, const Points& points, FillStyle style,
                 ScreenRect window = kScreen, std::int16_t transparency = 1) {
     const FillContext context{colours, settings, style, transparency, window};
-    fillPolygon(device, nodes, context, static_cast<int>(points.size() / 2), points.data());
+    useWindow(window);
+    device.attachFillPool(&nodes);
+    fillPolygon(device, context, static_cast<int>(points.size() / 2), points.data());
+    device.attachFillPool(&pool);
     expectPoolWhole(nodes);
+  }
+  void useWindow(ScreenRect window) {
+    if (window == clip) return;
+    device.setClip(SurfaceRect{window.left, window.top, window.right, window.bottom});
+    clip = window;
   }
   static void expectPoolWhole(const FillNodePool& nodes) {
     EXPECT_EQ(nodes.top, nodes.size - 1) << "nodes not given back";
@@ -135,6 +145,7 @@ class AreaFill : public ::testing::Test {
   CountingDevice device;
   MemorySource memory;
   FillNodePool pool;
+  ScreenRect clip = kScreen;  // the surface's clip rectangle
   ColourTable colours;
   ViewerSettings settings;
 };
@@ -435,10 +446,27 @@ TEST_F(AreaFill, HugeCoordinatesCostOnlyTheVisibleRows) {
 }
 
 TEST_F(AreaFill, AWindowTallerThanTheRowTableFillsOnlyTheRowsItHas) {
-  // A device taller than 480 rows: rows from 480 on are never filled and
-  // never looked up; those above still are, down to the last one.
-  fill({-10, -10, 700, -10, 700, 2000, -10, 2000}, {kInteriorSolid, 0}, {0, 0, 639, 1999});
-  expectOnlyRectangle(0, 0, 638, 479, 2);
+  // A screen of 2000 rows with the row table of 480: rows from 480 on are
+  // never filled and never looked up; those above still are, down to the
+  // last one.
+  HeadlessOptions options;
+  options.modern = ModernScreen{640, 2000, false, false, false};
+  HeadlessDevice tall(options);
+  tall.initgraph(kDriverVga, kModeVgaHigh);
+  tall.attachFillPool(&pool);
+  const Points points{-10, -10, 700, -10, 700, 2000, -10, 2000};
+  const FillContext context{colours, settings, {kInteriorSolid, 0}, 1, ScreenRect{0, 0, 639, 1999}};
+  fillPolygon(tall, context, 4, points.data());
+  expectPoolWhole(pool);
+  const TrueColourRaster& frame = *tall.modernScreen();
+  for (int y = 0; y < 2000; y += 7) {
+    for (int x = 0; x < 640; x += 3) {
+      ASSERT_EQ(frame.at(x, y), x <= 638 && y <= 479 ? 2u : kClearedPixel) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(frame.at(638, 479), 2u);
+  EXPECT_EQ(frame.at(639, 479), kClearedPixel);
+  EXPECT_EQ(frame.at(638, 480), kClearedPixel);
 }
 
 // --- patterns and colours -----------------------------------------------
@@ -504,7 +532,8 @@ TEST_F(AreaFill, ARampCostsTheDeviceCallsOfASolidFill) {
     paintScreen(0);
     FillContext context{colours, settings, {kInteriorSolid, 0}, 1, kScreen};
     context.ramp = &ramp;
-    fillPolygon(device, pool, context, 3, triangle.data());
+    useWindow(kScreen);
+    fillPolygon(device, context, 3, triangle.data());
     expectPoolWhole(pool);
     EXPECT_EQ(device.spans, solid) << static_cast<int>(c.shape);
     // And it does run through its colours.
@@ -601,7 +630,6 @@ TEST_F(AreaFill, TheSolidFillColourIsTheFillRowsForeThroughDeviceOfWhenDithering
 }
 
 TEST_F(AreaFill, TheDevicesDrawingStateIsLeftAlone) {
-  device.setviewport(10, 20, 300, 200, 1);
   device.moveto(33, 44);
   device.setcolor(7);
   device.setlinestyle(kUserBitLine, 0x1234, kThickWidth);
@@ -614,7 +642,6 @@ TEST_F(AreaFill, TheDevicesDrawingStateIsLeftAlone) {
   EXPECT_EQ(device.linePattern(), 0x1234);
   EXPECT_EQ(device.lineThickness(), kThickWidth);
   EXPECT_EQ(device.fillColour(), 5);
-  // fillSpan is absolute: the viewport does not move the fill.
   EXPECT_EQ(device.pixel(99, 0), 2);
 }
 

@@ -42,9 +42,11 @@ class Screen : public HeadlessDevice {
 
 constexpr ScreenRect kWholeScreen{0, 0, 639, 479};
 
+// Drawn within the surface's clip rectangle.
 void draw(Screen& screen, DevicePoint p, DevicePoint q, DevicePoint r, CellGrid grid,
           const std::vector<CellColour>& colours, ScreenRect clip = kWholeScreen) {
-  drawCellArray(screen, p, q, r, grid, colours, clip);
+  screen.setClip(SurfaceRect{clip.left, clip.top, clip.right, clip.bottom});
+  drawCellArray(screen, p, q, r, grid, colours);
 }
 
 // Colours 1..n for the cells of a grid, row-major.

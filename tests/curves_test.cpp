@@ -12,7 +12,7 @@
 
 #include "platform/headless_device.h"
 #include "platform/memory.h"
-#include "render/fill_pool.h"
+#include "platform/fill_pool.h"
 
 namespace zant {
 
@@ -334,6 +334,7 @@ class Canvas : public ::testing::Test {
     device.initgraph(kDriverVga, kModeVgaHigh);
     computeMapping(mapping, device, VdcRect{0, 479, 639, 0});
     allocateFillPool(pool, memory, 16000);
+    device.attachFillPool(&pool);
     colours.fillRow = kFillColour;
     colours.colourRows[kFillColour].fore = kFillColour;
   }
@@ -343,8 +344,8 @@ class Canvas : public ::testing::Test {
                      std::uint16_t linePattern = kSolidPattern) {
     return ShapeContext{
         device,
+        device,
         mapping,
-        pool,
         FillContext{colours, settings, FillStyle{interior, 0}, 1, ScreenRect{0, 0, 639, 479}},
         LineStyle{DashPatterns{linePattern, linePattern}, 1},
         kLineColour,

@@ -15,7 +15,7 @@
 #include "cgm_writer.h"
 #include "driver/batch_export.h"
 #include "driver/startup.h"
-#include "platform/screen_metrics.h"
+#include "surface/screen_metrics.h"
 #include "platform/true_colour_raster.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"

@@ -51,10 +51,13 @@ std::vector<std::int16_t> flat(const std::vector<std::pair<int, int>>& points) {
   return out;
 }
 
-void drawChain(Device& device, const std::vector<std::pair<int, int>>& points, const LineStyle& style,
+// Drawn with a pen on the device, positions relative to the screen's corner.
+void drawChain(RasterDevice& device, const std::vector<std::pair<int, int>>& points, const LineStyle& style,
                std::int16_t colour, LineBackdrop backdrop = {}) {
   const std::vector<std::int16_t> list = flat(points);
-  drawStyledChain(device, style, colour, backdrop, static_cast<int>(points.size()), list.data());
+  DeviceMapping screen;
+  Pen pen(device, screen);
+  drawStyledChain(pen, style, colour, backdrop, static_cast<int>(points.size()), list.data());
 }
 
 TEST(DashPatterns, TypesFoldIntoSevenRows) {

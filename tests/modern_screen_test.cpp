@@ -17,7 +17,7 @@
 #include "driver/batch_export.h"
 #include "driver/startup.h"
 #include "platform/headless_device.h"
-#include "platform/screen_metrics.h"
+#include "surface/screen_metrics.h"
 #include "platform/true_colour_raster.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"

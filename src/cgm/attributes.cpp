@@ -170,7 +170,7 @@ std::int16_t remapHatchIndex(const ViewerSettings& settings, std::int16_t index)
 }
 
 void resetAttributes(Interpreter& in) {
-  in.device.cleardevice();
+  in.surface.clear();
   resetAttributeValues(in);
 }
 

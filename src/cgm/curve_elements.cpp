@@ -58,8 +58,8 @@ void flushChain(Interpreter& in, CurveOutput& out, bool goesOn = false) {
     }
     if (out.inParts) {
       const ShapeContext shape = primitiveShape(in);
-      drawChainPart(shape.device, shape.line, shape.lineColour, shape.backdrop, c.count, c.points,
-                    out.cursor);
+      drawChainPart(shape.surface, shape.mapping, shape.line, shape.lineColour, shape.backdrop, c.count,
+                    c.points, out.cursor);
     } else {
       drawLineChain(primitiveShape(in), c.count, c.points);
     }

@@ -47,7 +47,7 @@ void resetPictureDefaults(Interpreter& in) {
   const ViewerSettings& s = in.settings;
   bool white = (s.background & kBackgroundWhite) != 0;
   const bool chosen = s.backgroundConfigured != 0 || (s.background & kBackgroundForced) != 0;
-  if (!chosen && in.device.screenMetrics().modern) white = !white;
+  if (!chosen && in.surface.metrics().modern) white = !white;
   if (!white) {
     p.backgroundColour = extent.minimum;
     p.defaultDrawingColour = extent.maximum;
@@ -149,11 +149,11 @@ void setClipIndicator(Interpreter& in, std::int16_t value) {
     const ScreenRect& r = p.clipRectangle;
     m.drawOriginX = m.originX - r.left;
     m.drawOriginY = m.originY - r.top;
-    in.device.setviewport(r.left, r.top, r.right, r.bottom, 1);
+    in.surface.setClip(SurfaceRect{r.left, r.top, r.right, r.bottom});
   } else {
     m.drawOriginX = m.originX;
     m.drawOriginY = m.originY;
-    in.device.setviewport(0, 0, m.screenMaxX, m.screenMaxY, 1);
+    in.surface.setClip(SurfaceRect{0, 0, m.screenMaxX, m.screenMaxY});
   }
 }
 

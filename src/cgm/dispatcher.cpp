@@ -105,7 +105,7 @@ void beginPictureBody(Interpreter& in, bool clear = true) {
 // open, and the lines not yet ended.
 void finishPicture(Interpreter& in) {
   endOpenFigure(in);
-  in.device.endLines();
+  in.surface.endPath();
 }
 
 // --- the elements' handlers ---------------------------------------------------
@@ -490,7 +490,7 @@ constexpr ElementHandler kElementHandlers[] = {
     {kCharacterSetIndex, {0, 0, 0, 1}, [](Interpreter& in) {
        MetafileState& m = in.metafile;
        selectCharacterSet(in.characterTables, m.characterSets, m.characterSetCount, readIndex(in.reader),
-                          in.device.screenMetrics().mappedWidths);
+                          in.surface.metrics().mappedWidths);
      }},
     {kAlternateCharacterSetIndex, {0, 0, 0, 1}, [](Interpreter& in) {
        MetafileState& m = in.metafile;
@@ -612,17 +612,17 @@ void actOnElement(Interpreter& in) {
   const bool draws = h.draws != Draws::kNothing;
   // Over what lies beneath at the opacity an escape set, as one layer.
   const int opacity = draws ? in.opacity : kOpaque;
-  if (opacity != kOpaque) in.device.beginTranslucent(opacity);
+  if (opacity != kOpaque) in.surface.beginLayer(opacity);
   // Inside or outside a protection region only.
   bool inside = true;
   if (draws && protectionInForce(in, &inside)) {
-    in.device.beginMaskedDrawing(inside);
+    in.surface.beginLimit(inside);
     h.act(in);
-    in.device.endMaskedDrawing();
+    in.surface.endLimit();
   } else {
     h.act(in);
   }
-  if (opacity != kOpaque) in.device.endTranslucent();
+  if (opacity != kOpaque) in.surface.endLayer();
 }
 
 // One element as the element loop acts on it: a primitive's lines end
@@ -630,7 +630,7 @@ void actOnElement(Interpreter& in) {
 void stepElement(Interpreter& in) {
   const bool draws = currentHandler(in.reader).draws != Draws::kNothing;
   actOnElement(in);
-  if (draws) in.device.endLines();
+  if (draws) in.surface.endPath();
 }
 
 // After END METAFILE: true when another metafile follows in the same file,

@@ -25,7 +25,6 @@
 #include "render/cell_array.h"
 #include "render/colour_table.h"
 #include "render/figure.h"
-#include "render/fill_pool.h"
 #include "render/mapping.h"
 #include "settings/viewer_settings.h"
 #include "text/character_sets.h"
@@ -71,15 +70,15 @@ struct DispatcherState {
 };
 
 struct Interpreter {
-  Interpreter(Device& d, ViewerSettings& s) : device(d), settings(s) {}
+  Interpreter(Device& d, ViewerSettings& s) : device(d), surface(d.surface()), settings(s) {}
 
-  Device& device;
+  Device& device;    // keys, timing, sound, the palette, the viewer's events
+  Surface& surface;  // what the pictures are drawn on
   ViewerSettings& settings;
 
   // The run's memory, set by start-up.
   FileStream* stream = nullptr;
   std::span<std::int16_t> pointBuffer;  // kPointBufferValues values: x, y pairs
-  FillNodePool* fillPool = nullptr;
   const StrokedFontTable* fonts = nullptr;
   // The colours of a cell array's kept cells; empty when the
   // run has no cell buffer (cell arrays are then not drawn).

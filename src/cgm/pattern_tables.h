@@ -8,7 +8,7 @@
 
 #include "render/area_fill.h"
 #include "render/mapping.h"
-#include "render/pattern_fill.h"
+#include "surface/paint.h"
 
 namespace zant {
 

@@ -125,7 +125,7 @@ void redrawPicture(Interpreter& in) {
 bool restartFile(Interpreter& in, char key) {
   if (!isSettingKey(key)) return false;
   in.device.setBorder(0);
-  in.device.cleardevice();
+  in.surface.clear();
   discardRuns(in.text);
   switchSetting(in, key);
   skipElement(in.reader);

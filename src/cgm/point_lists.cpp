@@ -82,7 +82,7 @@ void polylineElement(Interpreter& in) {
     const std::int16_t lastX = points[2 * count - 2];
     const std::int16_t lastY = points[2 * count - 1];
     if (!figurePolylinePart(in, count, first)) {
-      drawPolylinePart(in.device, in.mapping, in.picture.line, in.colours.lineColour,
+      drawPolylinePart(in.surface, in.mapping, in.picture.line, in.colours.lineColour,
                        {in.picture.transparency, in.colours.auxColour}, count, points, cursor);
     }
     first = false;
@@ -93,7 +93,7 @@ void polylineElement(Interpreter& in) {
     if (got == 0) break;
     count = got + 1;
   }
-  if (!in.figure.open) endChainParts(in.device, in.picture.line, cursor);
+  if (!in.figure.open) endChainParts(in.surface, in.mapping, in.picture.line, cursor);
 }
 
 void disjointPolylineElement(Interpreter& in) {

@@ -60,8 +60,8 @@ ShapeContext shapeOf(Interpreter& in) {
   applyFileInterior(in, fill);
   return ShapeContext{
       in.device,
+      in.surface,
       in.mapping,
-      *in.fillPool,
       fill,
       p.line,
       in.colours.lineColour,
@@ -99,18 +99,18 @@ int inPointBuffer(Interpreter& in, int count, const std::int16_t* points, int va
 
 void polylinePrimitive(Interpreter& in, int count) {
   if (figurePolyline(in, count)) return;
-  drawPolyline(in.device, in.mapping, in.picture.line, in.colours.lineColour, backdropOf(in),
+  drawPolyline(in.surface, in.mapping, in.picture.line, in.colours.lineColour, backdropOf(in),
                count, in.pointBuffer.data());
 }
 
 void disjointPolylinePrimitive(Interpreter& in, int count) {
   if (figureDisjointPolyline(in, count)) return;
-  drawDisjointPolyline(in.device, in.mapping, in.picture.line, in.colours.lineColour, count,
+  drawDisjointPolyline(in.surface, in.mapping, in.picture.line, in.colours.lineColour, count,
                        in.pointBuffer.data());
 }
 
 void polymarkerPrimitive(Interpreter& in, int count) {
-  drawPolymarker(in.device, in.mapping, in.picture.marker, in.colours.markerColour, count,
+  drawPolymarker(in.surface, in.mapping, in.picture.marker, in.colours.markerColour, count,
                  in.pointBuffer.data());
 }
 
@@ -320,8 +320,8 @@ void cellArrayPrimitive(Interpreter& in, VdcPoint p, VdcPoint q, VdcPoint r, std
                   cells);
 
   const ScreenRect window = fillWindowOf(in.picture, in.mapping);
-  drawCellArray(in.device, onScreen(in.mapping, p, window), onScreen(in.mapping, q, window), onScreen(in.mapping, r, window),
-                grid, cells, window);
+  drawCellArray(in.surface, onScreen(in.mapping, p, window), onScreen(in.mapping, q, window), onScreen(in.mapping, r, window),
+                grid, cells);
 }
 
 namespace {
@@ -339,7 +339,7 @@ auto textDrawer(Interpreter& in) {
   return [&in](PendingText& pending) {
     if (in.fonts == nullptr) return;
     if (in.picture.text.generalizedTextPathMode == kTextPathOff) {
-      drawText(in.device, in.mapping, *in.fonts, pending, in.picture.text);
+      drawText(in.surface, in.mapping, *in.fonts, pending, in.picture.text);
       return;
     }
     const VdcRect& e = in.vdc.extent;
@@ -350,7 +350,7 @@ auto textDrawer(Interpreter& in) {
     const std::span<const std::int32_t> path =
         in.textPath.defined ? std::span<const std::int32_t>(in.textPath.points)
                             : std::span<const std::int32_t>(edge);
-    drawText(in.device, in.mapping, *in.fonts, pending, in.picture.text, path);
+    drawText(in.surface, in.mapping, *in.fonts, pending, in.picture.text, path);
   };
 }
 

@@ -146,9 +146,9 @@ bool protectionInForce(Interpreter& in, bool* inside) {
     // The region's area, filled solid through the filler into the device's
     // mask.
     const FillContext fill{in.colours, in.settings, FillStyle{kInteriorSolid, 0}, 1, fillWindowOf(in.picture, in.mapping)};
-    in.device.beginRegionMask();
-    fillPolygon(in.device, *in.fillPool, fill, region->count, region->points);
-    in.device.endRegionMask();
+    in.surface.beginRegion();
+    fillPolygon(in.surface, fill, region->count, region->points);
+    in.surface.endRegion();
     p.maskValid = true;
   }
   return true;

@@ -134,8 +134,8 @@ bool prepareCells(Interpreter& in, const TilePlace& place, TileCells* cells) {
 
 void drawTile(Interpreter& in, const TilePlace& place, const TileCells& cells) {
   const ScreenRect window = fillWindowOf(in.picture, in.mapping);
-  drawCellArray(in.device, onScreen(in.mapping, place.p, window), onScreen(in.mapping, place.q, window),
-                onScreen(in.mapping, place.r, window), cells.grid, cells.cells, window);
+  drawCellArray(in.surface, onScreen(in.mapping, place.p, window), onScreen(in.mapping, place.q, window),
+                onScreen(in.mapping, place.r, window), cells.grid, cells.cells);
 }
 
 // The method-specific parameters: a structured data record, written as a

@@ -71,7 +71,7 @@ const char* setUpMemory(Viewer& v) {
   Interpreter& in = v.interpreter;
   in.stream = &v.stream;
   in.pointBuffer = std::span<std::int16_t>(v.pointBuffer.get(), kPointBufferValues);
-  in.fillPool = &v.fillPool;
+  v.device.attachFillPool(&v.fillPool);
   in.fonts = &v.strokedFonts;
   in.cellBuffer = v.cellBuffer ? std::span<CellColour>(v.cellBuffer.get(), kCellBufferCells)
                                : std::span<CellColour>();
@@ -81,7 +81,7 @@ const char* setUpMemory(Viewer& v) {
 void releaseMemory(Viewer& v) {
   Interpreter& in = v.interpreter;
   in.pointBuffer = {};
-  in.fillPool = nullptr;
+  v.device.attachFillPool(nullptr);
   in.fonts = nullptr;
   in.cellBuffer = {};
   v.cellBuffer.reset();

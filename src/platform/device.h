@@ -18,9 +18,12 @@
 #include <string>
 
 #include "platform/colour_ramp.h"
-#include "platform/screen_metrics.h"
+#include "surface/screen_metrics.h"
 
 namespace zant {
+
+class Surface;
+struct FillNodePool;
 
 // What adapter detection reports.
 enum AdapterCode : int {
@@ -60,6 +63,12 @@ constexpr std::uint16_t makeKey(int character, int scanCode) {
 class Device {
  public:
   virtual ~Device() = default;
+
+  // What the viewer draws its pictures on.
+  virtual Surface& surface() = 0;
+  // The scan-line filler's pool of crossings, made once for the run (null
+  // when it is given up).
+  virtual void attachFillPool(FillNodePool* pool) { (void)pool; }
 
   // --- graphics library -------------------------------------------------
   virtual void registerfarbgidriver() = 0;

@@ -73,6 +73,7 @@ void RasterDevice::resizeModernScreen(int width, int height) {
   viewTop_ = 0;
   viewRight_ = width_ - 1;
   viewBottom_ = height_ - 1;
+  clipsAll_ = false;
   currentX_ = 0;
   currentY_ = 0;
   screenChanged();
@@ -112,6 +113,7 @@ RasterDevice::DrawingState RasterDevice::drawingState() const {
   state.viewRight = viewRight_;
   state.viewBottom = viewBottom_;
   state.clip = clip_;
+  state.clipsAll = clipsAll_;
   state.colour = colour_;
   state.fillPattern = fillPattern_;
   state.fillColour = fillColour_;
@@ -140,6 +142,7 @@ void RasterDevice::restoreDrawingState(const DrawingState& state) {
   viewRight_ = state.viewRight;
   viewBottom_ = state.viewBottom;
   clip_ = state.clip;
+  clipsAll_ = state.clipsAll;
   colour_ = state.colour;
   fillPattern_ = state.fillPattern;
   fillColour_ = state.fillColour;
@@ -209,6 +212,7 @@ void RasterDevice::initgraph(int driver, int mode) {
   viewRight_ = width_ - 1;
   viewBottom_ = height_ - 1;
   clip_ = true;
+  clipsAll_ = false;
   colour_ = getmaxcolor();
   fillPattern_ = 1;
   fillColour_ = getmaxcolor();
@@ -263,6 +267,7 @@ void RasterDevice::setviewport(int left, int top, int right, int bottom, int cli
   viewRight_ = static_cast<int>(r);
   viewBottom_ = static_cast<int>(b);
   clip_ = clip != 0;
+  clipsAll_ = false;
   currentX_ = 0;
   currentY_ = 0;
 }
@@ -384,7 +389,7 @@ std::size_t RasterDevice::frameRowLength() const {
 // --- the drawing clip -----------------------------------------------------
 
 RasterDevice::Rect RasterDevice::drawingClip() const {
-  if (!active_) return {0, 0, -1, -1};
+  if (!active_ || clipsAll_) return {0, 0, -1, -1};
   if (clip_) return {viewLeft_, viewTop_, viewRight_, viewBottom_};
   return {0, 0, width_ - 1, height_ - 1};
 }

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/fill_pool.h"
 #include "platform/png_writer.h"
 #include "platform/true_colour_raster.h"
+#include "surface/surface.h"
 
 namespace zant {
 
@@ -51,7 +53,7 @@ constexpr std::uint8_t eightBit(int sixBit) {
 // (any case). Returns false for anything else and leaves *adapter alone.
 bool parseAdapterName(std::string_view name, AdapterCode* adapter);
 
-class RasterDevice : public Device {
+class RasterDevice : public Device, public Surface {
  public:
   explicit RasterDevice(AdapterCode adapter);
   ~RasterDevice() override;
@@ -124,6 +126,38 @@ class RasterDevice : public Device {
   void setTrueBackground(DeviceColour colour) override;
   void defineCellColour(int value, DeviceColour colour) override;
 
+  // --- the drawing surface (raster_surface.cpp, raster_area_fill.cpp,
+  // raster_cells.cpp, raster_markers.cpp) --------------------------------
+  Surface& surface() override { return *this; }
+  // The scan-line filler's pool (the run's, made at start-up); without one
+  // areas are not filled.
+  void attachFillPool(FillNodePool* pool) override { pool_ = pool; }
+  int surfaceWidth() const override { return width_; }
+  int surfaceHeight() const override { return height_; }
+  void pixelAspect(int* xAspect, int* yAspect) const override { getaspectratio(xAspect, yAspect); }
+  ScreenMetrics metrics() const override { return screenMetrics(); }
+  void clear() override { cleardevice(); }
+  void setBackground(DeviceColour colour) override { setTrueBackground(colour); }
+  void setClip(const SurfaceRect& clip) override;
+  // The rectangle drawing is clipped to now (absolute).
+  SurfaceRect clipRect() const {
+    const Rect r = drawingClip();
+    return {static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top), static_cast<std::int32_t>(r.right),
+            static_cast<std::int32_t>(r.bottom)};
+  }
+  void fillArea(const Rings& rings, FillRule rule, const Paint& paint, const StrokeStyle* edge) override;
+  void strokePath(std::span<const SurfacePoint> points, const StrokeStyle& stroke, PathLink link) override;
+  void endPath() override { endLines(); }
+  void drawCells(const CellArray& cells) override;
+  void drawMarkers(std::span<const SurfacePoint> centres, const MarkerShape& marker) override;
+  void drawText(const TextStrokes& text) override;
+  void beginRegion() override { beginRegionMask(); }
+  void endRegion() override { endRegionMask(); }
+  void beginLimit(bool inside) override { beginMaskedDrawing(inside); }
+  void endLimit() override { endMaskedDrawing(); }
+  void beginLayer(int opacity) override { beginTranslucent(opacity); }
+  void endLayer() override { endTranslucent(); }
+
   // --- video service 10h ------------------------------------------------
   void setAllPalette(const std::uint8_t bytes[17]) override;
   void setPaletteRegister(int reg, int value) override;
@@ -183,6 +217,7 @@ class RasterDevice : public Device {
     int viewRight = -1;
     int viewBottom = -1;
     bool clip = true;
+    bool clipsAll = false;
     int colour = 15;
     int fillPattern = 1;
     int fillColour = 15;
@@ -220,6 +255,17 @@ class RasterDevice : public Device {
   };
 
   Rect drawingClip() const;  // raster_device.cpp
+  // raster_surface.cpp: a surface point relative to the viewport, as the
+  // drawing calls take it; the line style, colour and line ends of a
+  // stroke, set where they differ from those in force.
+  int relativeX(const SurfacePoint& p) const { return static_cast<int>(wholePixel(p.x) - viewLeft_); }
+  int relativeY(const SurfacePoint& p) const { return static_cast<int>(wholePixel(p.y) - viewTop_); }
+  void useStroke(const StrokeStyle& stroke);
+  void moveIfElsewhere(int x, int y);
+  // The points relative to the viewport, in scratch_.
+  const std::int16_t* relativePoints(std::span<const SurfacePoint> points);
+  // raster_area_fill.cpp: an area filled with its edge (fillpoly).
+  void fillOutlined(const Rings& rings, const Paint& paint, const StrokeStyle& edge);
   void resetPalette();       // raster_palette.cpp
   // raster_lines.cpp
   void drawSegment(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
@@ -303,6 +349,10 @@ class RasterDevice : public Device {
   bool buildingMask_ = false;
   bool maskedDrawing_ = false;
   bool maskInside_ = true;
+
+  FillNodePool* pool_ = nullptr;
+  bool clipsAll_ = false;  // setClip was given an empty rectangle
+  std::vector<std::int16_t> scratch_;
 };
 
 }  // namespace zant

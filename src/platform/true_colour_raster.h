@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/colour_ramp.h"
-#include "platform/screen_metrics.h"
+#include "surface/screen_metrics.h"
 
 namespace zant {
 

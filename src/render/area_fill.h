@@ -1,30 +1,21 @@
-// The scan-line area fill that every filled shape goes through: polygons,
-// rectangles, polygon sets, closed arcs, circles and ellipses.
-//
-// The polygon's edges become sorted lists of crossing positions, one list
-// per screen row (nodes and row table from the run's FillNodePool, whose
-// table has rows for screens up to 480 high); the crossings are paired by
-// the even-odd rule and each span is written through the device's fillSpan
-// under an 8 x 8 pattern anchored to the screen: solid, a two-colour dither
-// (EGA dither mode), or a hatch with or without an opaque background. The
-// edges are clipped to the fill window before anything is written; spans
-// end one pixel before their right crossing and edges one row before their
-// lower end, so a shape covers the pixels left of and above its right and
-// bottom boundary, and the window's right column and bottom row are never
-// filled.
+// The fills of every filled shape: polygons, rectangles, polygon sets,
+// closed arcs, circles and ellipses. The fill's attributes become the
+// area's paint (surface/paint.h): solid, a two-colour dither (EGA dither
+// mode), a hatch with or without an opaque background (an 8 x 8 pattern
+// anchored to the screen, or the modern screen's hatch lines), a pattern
+// or a ramp the file defined; the surface fills the area (the raster's
+// scan-line filler, Surface::fillArea).
 //
 // Not done here: outlines (the callers draw them after the fill).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/device.h"
 #include "render/area_style.h"
 #include "render/colour_table.h"
-#include "render/fill_pool.h"
 #include "render/mapping.h"
-#include "render/pattern_fill.h"
 #include "settings/viewer_settings.h"
+#include "surface/surface.h"
 
 namespace zant {
 
@@ -53,14 +44,13 @@ struct FillContext {
   std::int16_t hatchWidth = 1;
 };
 
-// Fills the interior of the polygon of n device points (x, y pairs) by the
-// even-odd rule; nothing for the hollow and empty interior styles. Leaves
-// the device's drawing state (position, colour, line and fill style) alone.
-// When the pool runs out (more crossings alive at once than it has nodes),
-// further crossings are dropped: rows that lost one are filled wrongly,
-// nothing else is affected.
-void fillPolygon(Device& device, FillNodePool& pool, const FillContext& context, int n,
-                 const std::int16_t* points);
+// Fills the interior of the polygon of n device points (x, y pairs,
+// relative to the fill window's corner) by the even-odd rule; nothing for
+// the hollow and empty interior styles.
+void fillPolygon(Surface& surface, const FillContext& context, int n, const std::int16_t* points);
+// The same for rings of surface points, filled together by the even-odd
+// rule (so that one inside another is a hole).
+void fillRings(Surface& surface, const FillContext& context, const Rings& rings);
 
 // The device colour a solid fill of the current fill row draws with: the
 // row's fore, through deviceOf in EGA dither mode. Hollow shapes whose edges

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "render/fixed_point.h"
+#include "render/pen.h"
 
 namespace zant {
 namespace {
@@ -37,11 +38,10 @@ void storePointAt(const Ellipse& e, Angle t, std::int16_t* slot) {
   slot[1] = add16(turned.y, e.centre.y);
 }
 
-void drawSolid(const ShapeContext& shape, DeviceColour colour, std::int16_t thickness, int n,
-               const std::int16_t* points) {
-  shape.device.setcolor(colour);
-  shape.device.setlinestyle(kUserBitLine, kSolidPattern, thickness);
-  shape.device.drawpoly(n, points);
+void drawSolid(Pen& pen, DeviceColour colour, std::int16_t thickness, int n, const std::int16_t* points) {
+  pen.setColour(colour);
+  pen.setPattern(kSolidPattern, thickness);
+  pen.drawPath(n, points);
 }
 
 // Draws n device points: as a polyline with the line attributes (open), or
@@ -51,11 +51,12 @@ void drawSolid(const ShapeContext& shape, DeviceColour colour, std::int16_t thic
 void drawMappedChain(const ShapeContext& shape, Closure closure, int n, std::int16_t* points,
                      DevicePoint pieCentre) {
   if (closure == Closure::kOpen) {
-    shape.device.setLineEnds(shape.line.cap, shape.line.join);
+    Pen pen(shape.surface, shape.mapping);
+    pen.setLineEnds(shape.line.cap, shape.line.join);
     if (isDashed(shape.line)) {
-      drawStyledChain(shape.device, shape.line, shape.lineColour, shape.backdrop, n, points);
+      drawStyledChain(pen, shape.line, shape.lineColour, shape.backdrop, n, points);
     } else {
-      drawSolid(shape, shape.lineColour, shape.line.thickness, n, points);
+      drawSolid(pen, shape.lineColour, shape.line.thickness, n, points);
     }
     return;
   }
@@ -66,17 +67,18 @@ void drawMappedChain(const ShapeContext& shape, Closure closure, int n, std::int
     ++n;
   };
   if (closure == Closure::kPie) append(pieCentre.x, pieCentre.y);
-  fillPolygon(shape.device, shape.pool, shape.fill, n, points);
+  fillPolygon(shape.surface, shape.fill, n, points);
   const bool edges = shape.edge.visibility == 1;
   if (!edges && shape.fill.style.interiorStyle != kInteriorHollow) return;
   append(points[0], points[1]);
-  shape.device.setLineEnds(shape.edge.line.cap, shape.edge.line.join);
+  Pen pen(shape.surface, shape.mapping);
+  pen.setLineEnds(shape.edge.line.cap, shape.edge.line.join);
   if (!edges) {
-    drawSolid(shape, hollowOutlineColour(shape), shape.mapping.screen.minWidth, n, points);
+    drawSolid(pen, hollowOutlineColour(shape), shape.mapping.screen.minWidth, n, points);
   } else if (isDashed(shape.edge.line)) {
-    drawStyledChain(shape.device, shape.edge.line, shape.edgeColour, shape.backdrop, n, points);
+    drawStyledChain(pen, shape.edge.line, shape.edgeColour, shape.backdrop, n, points);
   } else {
-    drawSolid(shape, shape.edgeColour, shape.edge.line.thickness, n, points);
+    drawSolid(pen, shape.edgeColour, shape.edge.line.thickness, n, points);
   }
 }
 

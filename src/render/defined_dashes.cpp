@@ -137,7 +137,8 @@ SubPoint pointOn(const Segment& s, std::int64_t along, std::int64_t across) {
 
 // An arrowhead whose tip is the end of segment s (reversed: its start),
 // `length` long and `half` wide on either side (24.8 pixels), filled.
-void arrowhead(Device& device, const Segment& s, bool atStart, std::int64_t length, std::int64_t half) {
+void arrowhead(Pen& pen, DeviceColour colour, const Segment& s, bool atStart, std::int64_t length,
+               std::int64_t half) {
   const std::int64_t tip = atStart ? 0 : s.length;
   const std::int64_t base = atStart ? length : s.length - length;
   const SubPoint p = pointOn(s, tip, 0);
@@ -147,14 +148,23 @@ void arrowhead(Device& device, const Segment& s, bool atStart, std::int64_t leng
       static_cast<std::int16_t>(p.pixelX()), static_cast<std::int16_t>(p.pixelY()),
       static_cast<std::int16_t>(a.pixelX()), static_cast<std::int16_t>(a.pixelY()),
       static_cast<std::int16_t>(b.pixelX()), static_cast<std::int16_t>(b.pixelY())};
-  device.fillpoly(3, triangle);
+  // Filled in the line's colour with its edge, one pixel wide.
+  pen.flush();
+  StrokeStyle edge = pen.stroke();
+  edge.pattern = 0xFFFF;
+  edge.width = 1;
+  edge.gapColour = -1;
+  SurfacePoint corners[3];
+  for (int i = 0; i < 3; ++i) corners[i] = pen.at(triangle[2 * i], triangle[2 * i + 1]);
+  const std::int32_t counts[1] = {3};
+  pen.surface().fillArea(Rings{corners, counts}, FillRule::kEvenOdd, solidPaint(colour), &edge);
 }
 
 // The single arrow (6), single dot (7) and double arrow (8): the chain
 // solid, ending short of an arrowhead's base so that its end does not show
 // beside the tip, then the arrowheads or the dot. A closed chain has no
 // ends to mark.
-void drawMarkedChain(Device& device, const LineStyle& style, DeviceColour colour, int n,
+void drawMarkedChain(Pen& pen, const LineStyle& style, DeviceColour colour, int n,
                      const std::int16_t* points) {
   int first = 0;
   while (first + 1 < n && segmentOf(points, first).length == 0) ++first;
@@ -162,8 +172,8 @@ void drawMarkedChain(Device& device, const LineStyle& style, DeviceColour colour
   while (last > first && segmentOf(points, last).length == 0) --last;
   const bool closed = points[0] == points[2 * n - 2] && points[1] == points[2 * n - 1];
   if (first + 1 >= n || closed) {
-    device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
-    if (n >= 2) device.drawpoly(n, points);
+    pen.setPattern(kSolidPattern, style.thickness);
+    if (n >= 2) pen.drawPath(n, points);
     return;
   }
   const std::int64_t bit = bitLength(style) >> (kFixedFractionBits - kSubBits);  // 24.8
@@ -175,30 +185,37 @@ void drawMarkedChain(Device& device, const LineStyle& style, DeviceColour colour
   const std::int64_t room = style.type == 8 && first == last ? 2 * length : length;
   const bool shortenStart = style.type == 8 && head.length > room;
   const bool shortenEnd = style.type != 7 && tail.length > room;
-  device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
+  pen.setPattern(kSolidPattern, style.thickness);
   const SubPoint start = pointOn(head, shortenStart ? length : 0, 0);
-  device.moveto(start.pixelX(), start.pixelY());
-  for (int i = first; i < last; ++i) device.lineto(points[2 * i + 2], points[2 * i + 3]);
+  pen.moveTo(static_cast<std::int32_t>(start.pixelX()), static_cast<std::int32_t>(start.pixelY()));
+  for (int i = first; i < last; ++i) pen.lineTo(points[2 * i + 2], points[2 * i + 3]);
   const SubPoint end = pointOn(tail, shortenEnd ? tail.length - length : tail.length, 0);
-  device.lineto(end.pixelX(), end.pixelY());
-  device.endLines();
-  device.setlinestyle(kUserBitLine, kSolidPattern, kNormWidth);
-  device.setfillstyle(1, colour);
+  pen.lineTo(static_cast<std::int32_t>(end.pixelX()), static_cast<std::int32_t>(end.pixelY()));
+  pen.endPath();
+  pen.setPattern(kSolidPattern, kNormWidth);
   if (style.type == 7) {
+    // The end dot: a dot marker of the radius, its edge one pixel wide.
     const int radius = static_cast<int>((5 * bit / 2 + (1 << (kSubBits - 1))) >> kSubBits);
-    device.fillellipse(points[2 * last + 2], points[2 * last + 3], radius, radius);
+    MarkerShape dot;
+    dot.type = 1;
+    dot.halfWidth = radius;
+    dot.halfHeight = radius;
+    dot.stroke = pen.stroke();
+    dot.stroke.colour = colour;
+    const SurfacePoint centre = pen.at(points[2 * last + 2], points[2 * last + 3]);
+    pen.surface().drawMarkers(std::span<const SurfacePoint>(&centre, 1), dot);
   } else {
-    arrowhead(device, tail, false, length, half);
+    arrowhead(pen, colour, tail, false, length, half);
   }
-  if (style.type == 8) arrowhead(device, head, true, length, half);
-  device.moveto(points[2 * n - 2], points[2 * n - 1]);
+  if (style.type == 8) arrowhead(pen, colour, head, true, length, half);
+  pen.moveTo(points[2 * n - 2], points[2 * n - 1]);
 }
 
 // The freehand (14) and zigzag (15) break lines: the chain with points set
 // off to either side of it along its length, drawn as one chain. The
 // freehand line is a wave 12 bits long, 2 bits to either side; the zigzag
 // line is straight, with a zigzag 4 bits to either side every 32 bits.
-void drawBentChain(Device& device, const LineStyle& style, int n, const std::int16_t* points) {
+void drawBentChain(Pen& pen, const LineStyle& style, int n, const std::int16_t* points) {
   const std::int64_t bit = bitLength(style) >> (kFixedFractionBits - kSubBits);  // 24.8
   const bool wave = style.type == 14;
   // The wave's offsets at eighths of its length, in 1/256 of its height.
@@ -215,8 +232,8 @@ void drawBentChain(Device& device, const LineStyle& style, int n, const std::int
   const auto across = [&](std::int64_t j) {
     return height * (wave ? kWave[j % 8] : kZigzag[j % 4]) / 256;
   };
-  device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
-  device.moveto(points[0], points[1]);
+  pen.setPattern(kSolidPattern, style.thickness);
+  pen.moveTo(points[0], points[1]);
   std::int64_t done = 0;  // the chain's length before this segment, 24.8
   std::int64_t j = wave ? 1 : 0;
   for (int i = 0; i + 1 < n; ++i) {
@@ -226,28 +243,28 @@ void drawBentChain(Device& device, const LineStyle& style, int n, const std::int
     // 256th of a pixel, so each step moves on).
     while (step > 0 && along(j) < done + s.length) {
       const SubPoint p = pointOn(s, along(j) - done, across(j));
-      device.lineto(p.pixelX(), p.pixelY());
+      pen.lineTo(static_cast<std::int32_t>(p.pixelX()), static_cast<std::int32_t>(p.pixelY()));
       ++j;
     }
-    device.lineto(points[2 * i + 2], points[2 * i + 3]);
+    pen.lineTo(points[2 * i + 2], points[2 * i + 3]);
     done += s.length;
   }
 }
 
 }  // namespace
 
-void drawDefinedChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawDefinedChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                       const LineBackdrop& backdrop, int n, const std::int16_t* points,
                       DefinedDashCursor* cursor) {
   if (n < 1 || points == nullptr) return;
   const DashLengths& d = style.dashes;
   std::int64_t cycle = 0;
   for (int i = 0; i < d.count && i < kDashElementsMax; ++i) cycle += d.lengths[i];
-  device.setLineEnds(style.cap, style.join);
-  device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
-  device.setcolor(colour);
+  pen.setLineEnds(style.cap, style.join);
+  pen.setPattern(kSolidPattern, style.thickness);
+  pen.setColour(colour);
   if (d.count <= 0 || d.count > kDashElementsMax || cycle <= 0) {
-    if (n >= 2) device.drawpoly(n, points);
+    if (n >= 2) pen.drawPath(n, points);
   } else {
     CyclePosition at = startOfCycle(d, cycle);
     bool running = false;  // a dash runs on from the segment (or the part) before
@@ -272,19 +289,19 @@ void drawDefinedChain(Device& device, const LineStyle& style, DeviceColour colou
           // Drawn as a chain from its start, so that it joins where it runs
           // on into the next segment.
           if (!running || pos > 0) {
-            device.endLines();
-            device.moveto(seg.xAt(pos), seg.yAt(pos));
+            pen.endPath();
+            pen.moveTo(seg.xAt(pos), seg.yAt(pos));
           }
-          device.lineto(seg.xAt(pos + step), seg.yAt(pos + step));
+          pen.lineTo(seg.xAt(pos + step), seg.yAt(pos + step));
           running = pos + step >= seg.length;
         } else {
           running = false;
           if (backdrop.transparency == 0 && step > 0) {
             // The gap from where the dash ended to where the next begins, so
             // that no background shows between them.
-            device.setcolor(backdrop.auxColour);
-            device.line(seg.xAt(pos), seg.yAt(pos), seg.xAt(pos + step), seg.yAt(pos + step));
-            device.setcolor(colour);
+            pen.setColour(backdrop.auxColour);
+            pen.segment(seg.xAt(pos), seg.yAt(pos), seg.xAt(pos + step), seg.yAt(pos + step));
+            pen.setColour(colour);
           }
         }
         pos += step;
@@ -302,32 +319,32 @@ void drawDefinedChain(Device& device, const LineStyle& style, DeviceColour colou
     }
     if (cursor != nullptr) *cursor = {true, at.element, at.left, running};
   }
-  device.moveto(points[2 * n - 2], points[2 * n - 1]);
+  pen.moveTo(points[2 * n - 2], points[2 * n - 1]);
 }
 
 bool registeredDecoration(std::int16_t type) { return registeredEnds(type) || type == 14 || type == 15; }
 
 bool registeredEnds(std::int16_t type) { return type >= 6 && type <= 8; }
 
-void drawTypedChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawTypedChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                     const LineBackdrop& backdrop, int n, const std::int16_t* points,
                     DefinedDashCursor* cursor) {
   if (n < 1 || points == nullptr) return;
   if (n < 2 && cursor == nullptr) return;
-  device.setLineEnds(style.cap, style.join);
-  device.setcolor(colour);
-  if (style.type >= 6 && style.type <= 8) return drawMarkedChain(device, style, colour, n, points);
+  pen.setLineEnds(style.cap, style.join);
+  pen.setColour(colour);
+  if (style.type >= 6 && style.type <= 8) return drawMarkedChain(pen, style, colour, n, points);
   if (style.type == 14 || style.type == 15) {
-    drawBentChain(device, style, n, points);
-    device.endLines();
+    drawBentChain(pen, style, n, points);
+    pen.endPath();
     return;
   }
   bool point = cursor == nullptr;  // every point the same: the line is a dot of its width
   for (int i = 1; i < n && point; ++i) point = points[2 * i] == points[0] && points[2 * i + 1] == points[1];
   if (point) {
-    device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
-    device.line(points[0], points[1], points[0], points[1]);
-    device.endLines();
+    pen.setPattern(kSolidPattern, style.thickness);
+    pen.segment(points[0], points[1], points[0], points[1]);
+    pen.endPath();
     return;
   }
   LineStyle typed = style;
@@ -335,7 +352,7 @@ void drawTypedChain(Device& device, const LineStyle& style, DeviceColour colour,
   std::int64_t cycle = 0;
   for (int i = 0; i < typed.dashes.count; ++i) cycle += typed.dashes.lengths[i];
   typed.dashes.offset = static_cast<std::int32_t>((cycle * (style.typeOffset & 0xFFFF)) >> kFixedFractionBits);
-  drawDefinedChain(device, typed, colour, backdrop, n, points, cursor);
+  drawDefinedChain(pen, typed, colour, backdrop, n, points, cursor);
 }
 
 }  // namespace zant

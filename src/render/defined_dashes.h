@@ -21,9 +21,11 @@
 
 #include <cstdint>
 
-#include "platform/device.h"
+#include "surface/surface.h"
 
 namespace zant {
+
+class Pen;
 
 inline constexpr int kDashElementsMax = 16;
 
@@ -50,7 +52,7 @@ struct DefinedDashCursor {
 // lengths (style.dashes.count above 0). With an opaque backdrop the gaps are
 // drawn in the auxiliary colour. The current position ends at the last point.
 // With a cursor the cycle goes on from where it stands and is left there.
-void drawDefinedChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawDefinedChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                       const LineBackdrop& backdrop, int n, const std::int16_t* points,
                       DefinedDashCursor* cursor = nullptr);
 
@@ -63,7 +65,7 @@ bool registeredEnds(std::int16_t type);
 // A modern screen's chain of the style's line type (no definition of the
 // metafile's), started at its initial offset; with a cursor (a dash cycle
 // drawn in parts) the cycle goes on from where it stands.
-void drawTypedChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawTypedChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                     const LineBackdrop& backdrop, int n, const std::int16_t* points,
                     DefinedDashCursor* cursor = nullptr);
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "render/pen.h"
+
 namespace zant {
 namespace {
 
@@ -22,7 +24,7 @@ void drawEdges(const FigurePath& f, const ShapeContext& shape) {
   LineStyle style = edges ? shape.edge.line : LineStyle{};
   if (!edges) style.thickness = shape.mapping.screen.minWidth;
   const DeviceColour colour = edges ? shape.edgeColour : hollowOutlineColour(shape);
-  Device& device = shape.device;
+  Pen pen(shape.surface, shape.mapping);
   int i = 1;
   while (i < f.count) {
     if (f.edges[static_cast<std::size_t>(i)] == 0) {
@@ -34,12 +36,12 @@ void drawEdges(const FigurePath& f, const ShapeContext& shape) {
     const int n = i - first;
     const std::int16_t* chain = f.points.get() + 2 * first;
     if (isDashed(style)) {
-      drawStyledChain(device, style, colour, shape.backdrop, n, chain);
+      drawStyledChain(pen, style, colour, shape.backdrop, n, chain);
     } else {
-      device.setLineEnds(style.cap, style.join);
-      device.setcolor(colour);
-      device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
-      device.drawpoly(n, chain);
+      pen.setLineEnds(style.cap, style.join);
+      pen.setColour(colour);
+      pen.setPattern(kSolidPattern, style.thickness);
+      pen.drawPath(n, chain);
     }
   }
 }
@@ -130,7 +132,7 @@ void endFigurePath(FigurePath& f, const ShapeContext& shape) {
   const bool edges = shape.edge.visibility == 1;
   const std::int16_t interior = shape.fill.style.interiorStyle;
   if (f.points && f.count > 0 && (edges || interior != kInteriorEmpty)) {
-    fillPolygon(shape.device, shape.pool, shape.fill, f.count, f.points.get());
+    fillPolygon(shape.surface, shape.fill, f.count, f.points.get());
     drawEdges(f, shape);
   }
   discardFigurePath(f);

@@ -94,12 +94,12 @@ int dropRepeats(std::int16_t* points, int n) {
 // The chain drawer of the 640-wide screen: patterns rotated per segment.
 // phase: the pixels of the pattern laid down before the chain, modulo 16;
 // left at those laid down by its end.
-void drawPatternedChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawPatternedChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                         const LineBackdrop& backdrop, int n, const std::int16_t* points, int& phase) {
-  device.setcolor(colour);
+  pen.setColour(colour);
   std::int16_t x0 = points[0];
   std::int16_t y0 = points[1];
-  device.moveto(x0, y0);
+  pen.moveTo(x0, y0);
   for (int i = 1; i < n; ++i) {
     const std::int16_t x1 = points[2 * i];
     const std::int16_t y1 = points[2 * i + 1];
@@ -116,16 +116,14 @@ void drawPatternedChain(Device& device, const LineStyle& style, DeviceColour col
       phase = static_cast<int>((phase + length) % 16);
       pattern = std::rotl(style.patterns.b, (phase + 1) % 16);
     }
-    device.setlinestyle(kUserBitLine, pattern, style.thickness);
-    device.lineto(x1, y1);
-    if (backdrop.transparency == 0) {
-      // The gaps in the auxiliary colour, so that no background shows.
-      device.setcolor(backdrop.auxColour);
-      device.setlinestyle(kUserBitLine, static_cast<std::uint16_t>(~pattern), style.thickness);
-      device.moveto(x0, y0);
-      device.lineto(x1, y1);
-      device.setcolor(colour);
-    }
+    // With opaque gaps, the gaps in the auxiliary colour, so that no
+    // background shows.
+    StrokeStyle stroke = pen.stroke();
+    stroke.pattern = pattern;
+    stroke.width = style.thickness;
+    stroke.gapColour = backdrop.transparency == 0 ? backdrop.auxColour : -1;
+    pen.setStroke(stroke);
+    pen.lineTo(x1, y1);
     x0 = x1;
     y0 = y1;
   }
@@ -133,38 +131,39 @@ void drawPatternedChain(Device& device, const LineStyle& style, DeviceColour col
 
 }  // namespace
 
-void drawStyledChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawStyledChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                      const LineBackdrop& backdrop, int n, const std::int16_t* points) {
   if (n < 2 || points == nullptr) return;
-  if (style.dashes.count > 0) return drawDefinedChain(device, style, colour, backdrop, n, points);
-  if (style.modern) return drawTypedChain(device, style, colour, backdrop, n, points);
-  device.setLineEnds(style.cap, style.join);
+  if (style.dashes.count > 0) return drawDefinedChain(pen, style, colour, backdrop, n, points);
+  if (style.modern) return drawTypedChain(pen, style, colour, backdrop, n, points);
+  pen.setLineEnds(style.cap, style.join);
   int phase = 0;
-  drawPatternedChain(device, style, colour, backdrop, n, points, phase);
+  drawPatternedChain(pen, style, colour, backdrop, n, points, phase);
 }
 
-void drawChainPart(Device& device, const LineStyle& style, DeviceColour colour,
-                   const LineBackdrop& backdrop, int n, const std::int16_t* points, ChainCursor& cursor) {
-  if (n < 1 || points == nullptr) return;
+namespace {
+
+void drawChainPartWith(Pen& pen, const LineStyle& style, DeviceColour colour,
+                       const LineBackdrop& backdrop, int n, const std::int16_t* points, ChainCursor& cursor) {
   const bool first = !cursor.started;
   cursor.started = true;
   if (style.dashes.count > 0) {
-    drawDefinedChain(device, style, colour, backdrop, n, points, &cursor.dashes);
+    drawDefinedChain(pen, style, colour, backdrop, n, points, &cursor.dashes);
     return;
   }
   if (style.modern && isDashed(style) && !registeredEnds(style.type)) {
-    drawTypedChain(device, style, colour, backdrop, n, points, &cursor.dashes);
+    drawTypedChain(pen, style, colour, backdrop, n, points, &cursor.dashes);
     return;
   }
-  // The line ends are set once: setting them ends the device's chain.
-  if (first) device.setLineEnds(style.cap, style.join);
+  // The line ends are set once: setting them ends the surface's open path.
+  if (first) pen.setLineEnds(style.cap, style.join);
   // (A modern screen's arrowheads and end dot are not drawn on a line in
   // parts: it is drawn solid.)
   if (style.patterns.a == kSolidPattern || style.modern) {
     if (first) {
-      device.setlinestyle(kUserBitLine, kSolidPattern, style.thickness);
-      device.setcolor(colour);
-      device.moveto(points[0], points[1]);
+      pen.setPattern(kSolidPattern, style.thickness);
+      pen.setColour(colour);
+      pen.moveTo(points[0], points[1]);
     }
     // A point equal to the one before adds nothing.
     std::int16_t x = points[0];
@@ -173,7 +172,7 @@ void drawChainPart(Device& device, const LineStyle& style, DeviceColour colour,
       const std::int16_t x1 = points[2 * i];
       const std::int16_t y1 = points[2 * i + 1];
       if (x1 == x && y1 == y) continue;
-      device.lineto(x1, y1);
+      pen.lineTo(x1, y1);
       cursor.drawn = true;
       x = x1;
       y = y1;
@@ -181,34 +180,60 @@ void drawChainPart(Device& device, const LineStyle& style, DeviceColour colour,
     return;
   }
   int phase = static_cast<int>(cursor.phase);
-  drawPatternedChain(device, style, colour, backdrop, n, points, phase);
+  drawPatternedChain(pen, style, colour, backdrop, n, points, phase);
   cursor.phase = phase;
 }
 
-void endChainParts(Device& device, const LineStyle& style, ChainCursor& cursor) {
+}  // namespace
+
+void drawChainPart(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
+                   DeviceColour colour, const LineBackdrop& backdrop, int n, const std::int16_t* points,
+                   ChainCursor& cursor) {
+  if (n < 1 || points == nullptr) return;
+  Pen pen(surface, mapping);
+  // A later part goes on from where the one before left the pen.
+  if (cursor.started) {
+    pen.setStroke(cursor.stroke);
+    pen.startAt(cursor.x, cursor.y);
+  }
+  drawChainPartWith(pen, style, colour, backdrop, n, points, cursor);
+  pen.flush();
+  cursor.stroke = pen.stroke();
+  cursor.x = pen.x();
+  cursor.y = pen.y();
+}
+
+void endChainParts(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
+                   ChainCursor& cursor) {
   // A solid line of equal points shows its pixel, as drawPolyline's does.
   const bool solid = style.dashes.count == 0 && style.patterns.a == kSolidPattern;
-  if (cursor.started && solid && !cursor.drawn) device.lineto(device.getx(), device.gety());
+  if (cursor.started && solid && !cursor.drawn) {
+    Pen pen(surface, mapping);
+    pen.setStroke(cursor.stroke);
+    pen.startAt(cursor.x, cursor.y);
+    pen.lineTo(cursor.x, cursor.y);
+  }
   cursor = ChainCursor{};
 }
 
-void drawPolylinePart(Device& device, const DeviceMapping& mapping, const LineStyle& style,
+void drawPolylinePart(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
                       DeviceColour colour, const LineBackdrop& backdrop, int n, std::int16_t* points,
                       ChainCursor& cursor) {
   if (n < 1 || points == nullptr) return;
   mapPoints(mapping, n, points);
-  drawChainPart(device, style, colour, backdrop, n, points, cursor);
+  drawChainPart(surface, mapping, style, colour, backdrop, n, points, cursor);
 }
 
-void drawPolyline(Device& device, const DeviceMapping& mapping, const LineStyle& style,
+void drawPolyline(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
                   DeviceColour colour, const LineBackdrop& backdrop, int n, std::int16_t* points) {
   if (n < 1 || points == nullptr) return;
-  device.setLineEnds(style.cap, style.join);
-  device.setlinestyle(kUserBitLine, style.patterns.a, style.thickness);
-  device.setcolor(colour);
+  Pen pen(surface, mapping);
+  pen.setLineEnds(style.cap, style.join);
+  pen.setPattern(style.patterns.a, style.thickness);
+  pen.setColour(colour);
   mapPoints(mapping, n, points);
   if (isDashed(style)) {
-    drawStyledChain(device, style, colour, backdrop, n, points);
+    drawStyledChain(pen, style, colour, backdrop, n, points);
     return;
   }
   // Dense curves map many points onto each pixel. For a one-pixel solid
@@ -224,26 +249,27 @@ void drawPolyline(Device& device, const DeviceMapping& mapping, const LineStyle&
     kept = compressRuns(points, kept, 1);
     kept = dropRepeats(points, kept);
   }
-  if (kept >= 2) device.drawpoly(kept, points);
-  // The current position ends at the last point, as lineto would leave it.
-  device.moveto(points[2 * kept - 2], points[2 * kept - 1]);
+  if (kept >= 2) pen.drawPath(kept, points);
+  // The pen ends at the last point, as a line to it would leave it.
+  pen.moveTo(points[2 * kept - 2], points[2 * kept - 1]);
 }
 
-void drawDisjointPolyline(Device& device, const DeviceMapping& mapping, const LineStyle& style,
+void drawDisjointPolyline(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
                           DeviceColour colour, int n, std::int16_t* points) {
   if (n < 1 || points == nullptr) return;
-  device.setLineEnds(style.cap, style.join);
-  device.setlinestyle(kUserBitLine, style.patterns.a, style.thickness);
-  device.setcolor(colour);
+  Pen pen(surface, mapping);
+  pen.setLineEnds(style.cap, style.join);
+  pen.setPattern(style.patterns.a, style.thickness);
+  pen.setColour(colour);
   mapPoints(mapping, n, points);
   for (int i = 0; i < n / 2; ++i) {
     const std::int16_t* p = points + 4 * i;
     if (style.dashes.count > 0 || (style.modern && isDashed(style))) {
       // Each pair is a line of its own, starting the dash cycle afresh.
-      drawStyledChain(device, style, colour, LineBackdrop{}, 2, p);
+      drawStyledChain(pen, style, colour, LineBackdrop{}, 2, p);
       continue;
     }
-    device.line(p[0], p[1], p[2], p[3]);
+    pen.segment(p[0], p[1], p[2], p[3]);
   }
 }
 

@@ -8,15 +8,16 @@
 // counting pixels from where the device starts each segment (its first
 // point when the second lies lower on the screen, else its second point).
 //
-// The pixel work is the device's (lineto, line with a user line pattern and
-// thickness 1 or 3); nothing here allocates.
+// The pixel work is the surface's (Surface::strokePath with a dash pattern
+// and a width of 1 or 3 on the 640-wide screen), through the pen (pen.h).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/device.h"
 #include "render/defined_dashes.h"
 #include "render/mapping.h"
+#include "render/pen.h"
+#include "surface/surface.h"
 
 namespace zant {
 
@@ -73,12 +74,12 @@ struct LineBackdrop {
 // n - 1 connected segments through n device points, the dash pattern
 // running on from one segment to the next; repeated points are passed over.
 // Does nothing for fewer than two points.
-void drawStyledChain(Device& device, const LineStyle& style, DeviceColour colour,
+void drawStyledChain(Pen& pen, const LineStyle& style, DeviceColour colour,
                      const LineBackdrop& backdrop, int n, const std::int16_t* points);
 
 // POLYLINE: maps the n offset-VDC points in place and draws n - 1 connected
 // segments. A solid line goes straight to moveto and lineto.
-void drawPolyline(Device& device, const DeviceMapping& mapping, const LineStyle& style,
+void drawPolyline(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
                   DeviceColour colour, const LineBackdrop& backdrop, int n, std::int16_t* points);
 
 // A polyline too long for one point list is drawn a part at a time, each
@@ -89,6 +90,10 @@ void drawPolyline(Device& device, const DeviceMapping& mapping, const LineStyle&
 // shortens them: the same pixels.
 struct ChainCursor {
   bool started = false;
+  // Where the pen stands after the last part, and its stroke.
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  StrokeStyle stroke{};
   bool drawn = false;      // a solid line has drawn a segment
   std::int64_t phase = 0;  // the fixed patterns' pixels laid down (the 640-wide screen's)
   DefinedDashCursor dashes;  // where a defined line type's cycle stands
@@ -96,20 +101,22 @@ struct ChainCursor {
 
 // One part of such a polyline: maps the n offset-VDC points in place and
 // draws them on from the cursor.
-void drawPolylinePart(Device& device, const DeviceMapping& mapping, const LineStyle& style,
+void drawPolylinePart(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
                       DeviceColour colour, const LineBackdrop& backdrop, int n, std::int16_t* points,
                       ChainCursor& cursor);
 // The same for n device points.
-void drawChainPart(Device& device, const LineStyle& style, DeviceColour colour,
-                   const LineBackdrop& backdrop, int n, const std::int16_t* points, ChainCursor& cursor);
+void drawChainPart(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
+                   DeviceColour colour, const LineBackdrop& backdrop, int n, const std::int16_t* points,
+                   ChainCursor& cursor);
 // After the last part: a solid line whose points were all one shows that
 // point, as a whole one does.
-void endChainParts(Device& device, const LineStyle& style, ChainCursor& cursor);
+void endChainParts(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
+                   ChainCursor& cursor);
 
 // DISJOINT POLYLINE: maps the n points in place and draws p0-p1, p2-p3, ...;
 // a last unpaired point is not drawn. Each segment gets pattern A as the
 // device applies it, with no gaps drawn.
-void drawDisjointPolyline(Device& device, const DeviceMapping& mapping, const LineStyle& style,
+void drawDisjointPolyline(Surface& surface, const DeviceMapping& mapping, const LineStyle& style,
                           DeviceColour colour, int n, std::int16_t* points);
 
 }  // namespace zant

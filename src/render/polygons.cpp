@@ -3,6 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "render/pen.h"
+#include "render/surface_points.h"
+
 namespace zant {
 namespace {
 
@@ -13,14 +16,14 @@ bool filled(std::int16_t interiorStyle) {
 // Sets the device up for an outline drawn with plain lineto calls: the edge
 // set when the edges are visible, else the one-pixel outline in the fill
 // colour of a hollow shape.
-void setOutlineStyle(const ShapeContext& shape) {
-  shape.device.setLineEnds(shape.edge.line.cap, shape.edge.line.join);
+void setOutlineStyle(Pen& pen, const ShapeContext& shape) {
+  pen.setLineEnds(shape.edge.line.cap, shape.edge.line.join);
   if (shape.edge.visibility == 1) {
-    shape.device.setlinestyle(kUserBitLine, shape.edge.line.patterns.a, shape.edge.line.thickness);
-    shape.device.setcolor(shape.edgeColour);
+    pen.setPattern(shape.edge.line.patterns.a, shape.edge.line.thickness);
+    pen.setColour(shape.edgeColour);
   } else {
-    shape.device.setlinestyle(kUserBitLine, kSolidPattern, shape.mapping.screen.minWidth);
-    shape.device.setcolor(hollowOutlineColour(shape));
+    pen.setPattern(kSolidPattern, shape.mapping.screen.minWidth);
+    pen.setColour(hollowOutlineColour(shape));
   }
 }
 
@@ -28,17 +31,17 @@ void setOutlineStyle(const ShapeContext& shape) {
 // passing over points that repeat the one before: an edge of no length
 // would show as a square where the line is wide. A chain of one point
 // repeated is its one pixel.
-void lineThrough(Device& device, int n, const std::int16_t* points, int stride) {
-  device.moveto(points[0], points[1]);
+void lineThrough(Pen& pen, int n, const std::int16_t* points, int stride) {
+  pen.moveTo(points[0], points[1]);
   bool drawn = false;
   for (int i = 1; i < n; ++i) {
     const std::int16_t* p = points + stride * i;
     const std::int16_t* before = p - stride;
     if (p[0] == before[0] && p[1] == before[1]) continue;
-    device.lineto(p[0], p[1]);
+    pen.lineTo(p[0], p[1]);
     drawn = true;
   }
-  if (!drawn && n > 1) device.lineto(points[0], points[1]);
+  if (!drawn && n > 1) pen.lineTo(points[0], points[1]);
 }
 
 // A polygon set's edges. Every subpolygon is closed, the last one too
@@ -52,8 +55,7 @@ void lineThrough(Device& device, int n, const std::int16_t* points, int stride) 
 // subpolygon starts, and dashes run on along each chain. The 640-wide
 // screen otherwise draws the edges one by one in order, each with the
 // device's pattern from its start.
-void drawSetOutline(const ShapeContext& shape, int n, const std::int16_t* triples) {
-  Device& device = shape.device;
+void drawSetOutline(Pen& pen, const ShapeContext& shape, int n, const std::int16_t* triples) {
   const bool edges = shape.edge.visibility == 1;
   const bool dashed = edges && isDashed(shape.edge.line);
   const bool chains = shape.mapping.screen.mappedWidths || (edges && shape.edge.line.dashes.count > 0);
@@ -83,18 +85,18 @@ void drawSetOutline(const ShapeContext& shape, int n, const std::int16_t* triple
       anyDrawn = anyDrawn || (visible(j) && !empty(j));
     }
     if (anyVisible && !anyDrawn) {
-      device.moveto(point(0)[0], point(0)[1]);
-      device.lineto(point(0)[0], point(0)[1]);
+      pen.moveTo(point(0)[0], point(0)[1]);
+      pen.lineTo(point(0)[0], point(0)[1]);
       first = last + 1;
       continue;
     }
     if (!chains) {
-      device.moveto(point(0)[0], point(0)[1]);
+      pen.moveTo(point(0)[0], point(0)[1]);
       for (int j = 0; j < count; ++j) {
         if (visible(j) && !empty(j)) {
-          device.lineto(point(j + 1)[0], point(j + 1)[1]);
+          pen.lineTo(point(j + 1)[0], point(j + 1)[1]);
         } else {
-          device.moveto(point(j + 1)[0], point(j + 1)[1]);
+          pen.moveTo(point(j + 1)[0], point(j + 1)[1]);
         }
       }
       first = last + 1;
@@ -111,9 +113,9 @@ void drawSetOutline(const ShapeContext& shape, int n, const std::int16_t* triple
     const auto flush = [&]() {
       if (length >= 2) {
         if (dashed) {
-          drawStyledChain(device, shape.edge.line, shape.edgeColour, shape.backdrop, length, chain.get());
+          drawStyledChain(pen, shape.edge.line, shape.edgeColour, shape.backdrop, length, chain.get());
         } else {
-          lineThrough(device, length, chain.get(), 2);
+          lineThrough(pen, length, chain.get(), 2);
         }
       }
       length = 0;
@@ -146,8 +148,9 @@ void drawPolygon(const ShapeContext& shape, int n, std::int16_t* points) {
   const bool edges = shape.edge.visibility == 1;
   if (!edges && interior == kInteriorEmpty) return;
   mapPoints(shape.mapping, n, points);
-  fillPolygon(shape.device, shape.pool, shape.fill, n, points);
+  fillPolygon(shape.surface, shape.fill, n, points);
   if (!edges && interior != kInteriorHollow) return;
+  Pen pen(shape.surface, shape.mapping);
   // Closed back to the first point; a last point that repeats the first
   // already closes it.
   int last = n;
@@ -155,11 +158,11 @@ void drawPolygon(const ShapeContext& shape, int n, std::int16_t* points) {
   points[2 * last] = points[0];
   points[2 * last + 1] = points[1];
   if (edges && isDashed(shape.edge.line)) {
-    drawStyledChain(shape.device, shape.edge.line, shape.edgeColour, shape.backdrop, last + 1, points);
+    drawStyledChain(pen, shape.edge.line, shape.edgeColour, shape.backdrop, last + 1, points);
     return;
   }
-  setOutlineStyle(shape);
-  lineThrough(shape.device, last + 1, points, 2);
+  setOutlineStyle(pen, shape);
+  lineThrough(pen, last + 1, points, 2);
 }
 
 void drawRectangle(const ShapeContext& shape, std::int16_t x1, std::int16_t y1, std::int16_t x2,
@@ -186,56 +189,36 @@ void drawPolygonSet(const ShapeContext& shape, int n, std::int16_t* triples) {
     // The 640-wide screen fills no set of more than 9000 points (nor draws
     // its edges); a modern screen fills every one.
     if (n > kPolygonSetFillLimit && !shape.mapping.screen.mappedWidths) return;
-    // One fill polygon for the whole set: each subpolygon after the first is
-    // joined to the set's first point by an edge in and the same edge back,
-    // whose crossings cancel. A point can append three (itself, its
-    // subpolygon's start, the set's first point), so the block is sized for
-    // that, whatever the subpolygons' lengths.
-    const std::size_t capacity = 3 * static_cast<std::size_t>(n) + 1;
-    std::unique_ptr<std::int16_t[]> block(new (std::nothrow) std::int16_t[2 * capacity]);
-    if (!block) return;
-    int built = 0;
-    const auto append = [&](std::int16_t x, std::int16_t y) {
-      block[static_cast<std::size_t>(2 * built)] = x;
-      block[static_cast<std::size_t>(2 * built + 1)] = y;
-      ++built;
-    };
-    const std::int16_t firstX = triples[0];
-    const std::int16_t firstY = triples[1];
-    std::int16_t startX = firstX;
-    std::int16_t startY = firstY;
-    bool newSubpolygon = false;
-    bool firstCloseSeen = false;
+    // The subpolygons as the area's rings, filled together. The last one,
+    // when no close flag ends it, ends with its first point again (closed
+    // by that edge, before the edge back to the ring's start).
+    SurfacePoints ring(n + 1);
+    std::unique_ptr<std::int32_t[]> counts(new (std::nothrow) std::int32_t[static_cast<std::size_t>(n)]);
+    if (!ring.valid() || !counts) return;
+    const std::int32_t dx = shape.mapping.originX - shape.mapping.drawOriginX;
+    const std::int32_t dy = shape.mapping.originY - shape.mapping.drawOriginY;
+    const auto at = [&](int i) { return pixelPoint(dx + triples[3 * i], dy + triples[3 * i + 1]); };
+    std::size_t rings = 0;
+    int first = 0;  // the triple the ring starts with
+    int start = 0;  // where it starts in `ring`
+    int stored = 0;
     for (int i = 0; i < n; ++i) {
-      const std::int16_t x = triples[3 * i];
-      const std::int16_t y = triples[3 * i + 1];
-      append(x, y);
-      if (newSubpolygon) {
-        startX = x;
-        startY = y;
-        newSubpolygon = false;
-      }
-      if (isClose(flagOf(i))) {
-        append(startX, startY);
-        if (firstCloseSeen) {
-          append(firstX, firstY);
-        } else {
-          firstCloseSeen = true;
-        }
-        newSubpolygon = true;
+      ring[stored++] = at(i);
+      if (isClose(flagOf(i)) || i == n - 1) {
+        if (!isClose(flagOf(i))) ring[stored++] = at(first);
+        counts[rings++] = stored - start;
+        first = i + 1;
+        start = stored;
       }
     }
-    if (isClose(flagOf(n - 1))) {
-      --built;  // the last point appended
-    } else {
-      append(startX, startY);
-    }
-    fillPolygon(shape.device, shape.pool, shape.fill, built, block.get());
+    fillRings(shape.surface, shape.fill, Rings{ring.first(static_cast<std::size_t>(stored)),
+                                             std::span<const std::int32_t>(counts.get(), rings)});
   }
 
   if (!edges && interior != kInteriorHollow) return;
-  setOutlineStyle(shape);
-  drawSetOutline(shape, n, triples);
+  Pen pen(shape.surface, shape.mapping);
+  setOutlineStyle(pen, shape);
+  drawSetOutline(pen, shape, n, triples);
 }
 
 }  // namespace zant

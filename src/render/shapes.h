@@ -1,6 +1,6 @@
-// What the area and curve primitives are drawn with: the device, the
-// mapping, the fill pool, and the attributes and colours of lines, edges and
-// fills, gathered by the interpreter for one element.
+// What the area and curve primitives are drawn with: the surface, the
+// mapping, and the attributes and colours of lines, edges and fills,
+// gathered by the interpreter for one element.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "platform/device.h"
 #include "render/area_fill.h"
 #include "render/area_style.h"
-#include "render/fill_pool.h"
 #include "render/line_style.h"
 #include "render/mapping.h"
 
@@ -16,8 +15,8 @@ namespace zant {
 
 struct ShapeContext {
   Device& device;
+  Surface& surface;
   const DeviceMapping& mapping;
-  FillNodePool& pool;
   FillContext fill;  // the interior: colours, style, transparency, window
   LineStyle line;    // open arcs
   DeviceColour lineColour = 1;

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "render/segment_clip.h"
+#include "render/surface_points.h"
 #include "text/compound_text_path.h"
 #include "text/font_images.h"
 
@@ -64,22 +67,43 @@ WidePoint wideFrameToVdc(const TextFrame& frame, std::int64_t u, std::int64_t v)
 }
 
 // Moves and draws of the strokes in wide device positions: a stroke wholly
-// within the 16-bit range goes to the device as it is, one that leaves it
-// is cut to it first, and one wholly outside it is not drawn.
+// within the 16-bit range is drawn as it is, one that leaves it is cut to
+// it first, and one wholly outside it is not drawn. Each run's strokes go
+// to the surface together (Surface::drawText) as polylines, a new one
+// wherever the pen is moved, with the run's characters and its placing.
 struct StrokePen {
-  Device& device;
-  WidePoint at;        // where the strokes are
-  WidePoint deviceAt;  // where the device's current position is, when known
-  bool deviceKnown;
+  Surface& surface;
+  const DeviceMapping& mapping;
+  WidePoint at{};        // where the strokes are
+  WidePoint deviceAt{};  // where the last polyline ends, when known
+  bool deviceKnown = false;
+  bool running = false;  // a run is being drawn
+  bool placed = false;   // its origin is known
+  TextStrokes text{};
+  std::vector<SurfacePoint> points;
+  std::vector<std::int32_t> counts;
+  std::string characters;
+
+  StrokePen(Surface& s, const DeviceMapping& m) : surface(s), mapping(m) {}
+  StrokePen(const StrokePen&) = delete;
+  StrokePen& operator=(const StrokePen&) = delete;
+  ~StrokePen() { flush(); }
 
   static bool fits(const WidePoint& p) {
     return p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX;
+  }
+  SurfacePoint onTheSurface(const WidePoint& p) const {
+    return onSurface(mapping, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y));
+  }
+  void startPolyline(const WidePoint& p) {
+    points.push_back(onTheSurface(p));
+    counts.push_back(1);
   }
   void moveTo(const WidePoint& p) {
     at = p;
     deviceKnown = fits(p);
     if (deviceKnown) {
-      device.moveto(static_cast<int>(p.x), static_cast<int>(p.y));
+      startPolyline(p);
       deviceAt = p;
     }
   }
@@ -91,14 +115,33 @@ struct StrokePen {
       deviceKnown = false;
       return;
     }
-    if (!deviceKnown || !(deviceAt == from)) {
-      device.moveto(static_cast<int>(from.x), static_cast<int>(from.y));
-    }
-    device.lineto(static_cast<int>(to.x), static_cast<int>(to.y));
+    if (!deviceKnown || !(deviceAt == from) || counts.empty()) startPolyline(from);
+    points.push_back(onTheSurface(to));
+    ++counts.back();
     deviceAt = to;
     deviceKnown = true;
   }
+  // The run's origin on its baseline, where its first character stands.
+  void place(const WidePoint& origin) {
+    if (placed || !fits(origin)) return;
+    text.origin = onTheSurface(origin);
+    placed = true;
+  }
+  // A run begins: its strokes are one pixel (bold three) on the 640-wide
+  // screen, in proportion on a larger one, with the rounded ends of a pen.
+  void beginRun(const TextRun& run, const TextFrame& frame);
+  void flush() {
+    if (!running) return;
+    text.strokes = Rings{points, counts};
+    text.characters = characters;
+    surface.drawText(text);
+    running = false;
+    placed = false;
+    points.clear();
+    counts.clear();
+  }
 };
+
 
 
 // One character of a run as the layout sees it.
@@ -173,6 +216,7 @@ void drawCharacter(StrokePen& strokes, const DeviceMapping& mapping, const TextF
     const WidePoint at = wideFrameToVdc(frame, saturate(px + u), saturate(py + v));
     return mapWidePoint(mapping, saturate(at.x + origin.x), saturate(at.y + origin.y));
   };
+  if (!strokes.placed) strokes.place(place(0, 0));
   if (ch.kind == CharacterKind::kBox) {
     const std::int64_t x0 = boxMargin(*ch.font);
     const std::int64_t x1 = x0 + ch.font->capTop;
@@ -237,12 +281,25 @@ std::int64_t scaledWidth(const TextRun& run, std::int16_t w) {
   return wideShift16(run.xScale, wideShift16(run.scale, w));
 }
 
-// Strokes of one pixel (bold three) on the 640-wide screen, in proportion
-// on a larger one, with the rounded ends of a pen.
-void setStrokeStyle(Device& device, const DeviceMapping& mapping, const TextRun& run) {
-  device.setLineEnds(kCapRound, kJoinRound);
-  device.setlinestyle(kSolidLine, 0,
-                      run.thickness == kThickWidth ? mapping.screen.thickWidth : mapping.screen.thinWidth);
+void StrokePen::beginRun(const TextRun& run, const TextFrame& frame) {
+  flush();
+  running = true;
+  text = TextStrokes{};
+  text.stroke.colour = run.colour;
+  text.stroke.width = run.thickness == kThickWidth ? mapping.screen.thickWidth : mapping.screen.thinWidth;
+  text.stroke.cap = kCapRound;
+  text.stroke.join = kJoinRound;
+  characters = run.unicode ? utf8Text(run.codes) : terminalText(run.text, TextOrigin::kMetafile, {}, true);
+  // One character height along the baseline and up from it, on the screen.
+  const auto vector = [&](std::int64_t u, std::int64_t v) {
+    const WidePoint end = wideFrameToVdc(frame, u, v);
+    const WidePoint a = mapWidePoint(mapping, end.x, end.y);
+    const WidePoint o = mapWidePoint(mapping, 0, 0);
+    return SurfacePoint{static_cast<std::int32_t>(std::clamp<std::int64_t>((a.x - o.x) * kSubpixel, INT32_MIN, INT32_MAX)),
+                        static_cast<std::int32_t>(std::clamp<std::int64_t>((a.y - o.y) * kSubpixel, INT32_MIN, INT32_MAX))};
+  };
+  text.across = vector(run.charHeight, 0);
+  text.up = vector(0, run.charHeight);
 }
 
 // Walks the characters along the path: right and left along u, up and
@@ -482,7 +539,7 @@ void fitToBox(const StrokedFontTable& fonts, PendingText& pending, std::int16_t 
 }
 
 // The alignment offset of a text on any path, or restricted by a type.
-void alignAndDrawAlongPath(Device& device, const DeviceMapping& mapping,
+void alignAndDrawAlongPath(Surface& surface, const DeviceMapping& mapping,
                            const StrokedFontTable& fonts, PendingText& pending,
                            const TextAttributes& attributes, const TextFrame& frame) {
   const std::int16_t path = attributes.textPath;
@@ -529,14 +586,13 @@ void alignAndDrawAlongPath(Device& device, const DeviceMapping& mapping,
   pending.textX = low16(offset.x + pending.textX);
   pending.textY = low16(offset.y + pending.textY);
 
-  StrokePen strokes{device, {}, {}, false};
+  StrokePen strokes(surface, mapping);
   const TextRun* current = nullptr;
   walkPath(fonts, pending, {path, e.width, e.width, fine},
            [&](const TextRun& run, const RunMetrics&, const Character& ch, std::int64_t u,
                std::int64_t v, std::int64_t) {
              if (current != &run) {
-               setStrokeStyle(device, mapping, run);
-               device.setcolor(run.colour);
+               strokes.beginRun(run, frame);
                current = &run;
              }
              drawCharacter(strokes, mapping, frame, {pending.textX, pending.textY}, run, ch, u, v);
@@ -604,7 +660,7 @@ class PathWalker {
 
 // The text along a path (GENERALIZED TEXT PATH MODE non-tangential or
 // axis-tangential), its runs laid out.
-void drawAlongPath(Device& device, const DeviceMapping& mapping, const StrokedFontTable& fonts,
+void drawAlongPath(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& fonts,
                    const PendingText& pending, const TextAttributes& attributes,
                    const TextFrame& frame, std::span<const std::int32_t> path) {
   if (path.size() < 4) return;
@@ -629,14 +685,13 @@ void drawAlongPath(Device& device, const DeviceMapping& mapping, const StrokedFo
     default: break;
   }
   const bool tangential = attributes.generalizedTextPathMode == kAxisTangential;
-  StrokePen strokes{device, {}, {}, false};
+  StrokePen strokes(surface, mapping);
   const TextRun* current = nullptr;
   walkPath(fonts, pending, {kPathRight, 0, 0, true},
            [&](const TextRun& run, const RunMetrics&, const Character& ch, std::int64_t u,
                std::int64_t, std::int64_t w) {
              if (current != &run) {
-               setStrokeStyle(device, mapping, run);
-               device.setcolor(run.colour);
+               strokes.beginRun(run, frame);
                current = &run;
              }
              // The character's middle on the path.
@@ -715,7 +770,7 @@ std::int32_t measureRun(const StrokedFontTable& fonts, const TextRun& run) {
   return clamp32(expanded + std::int64_t{run.spacingVdc} * (count - 1));
 }
 
-void drawText(Device& device, const DeviceMapping& mapping, const StrokedFontTable& fonts,
+void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& fonts,
               PendingText& pending, const TextAttributes& attributes,
               std::span<const std::int32_t> path) {
   if (pending.runs.empty() || fontOf(fonts, 0) == nullptr) return;
@@ -746,7 +801,7 @@ void drawText(Device& device, const DeviceMapping& mapping, const StrokedFontTab
 
   if (attributes.generalizedTextPathMode == kNonTangential ||
       attributes.generalizedTextPathMode == kAxisTangential) {
-    drawAlongPath(device, mapping, fonts, pending, attributes, frame, path);
+    drawAlongPath(surface, mapping, fonts, pending, attributes, frame, path);
     return;
   }
 
@@ -763,7 +818,7 @@ void drawText(Device& device, const DeviceMapping& mapping, const StrokedFontTab
   const bool typed = pending.restricted == 1 && laidOut.restrictedTextType != kRestrictedNone &&
                      laidOut.restrictedTextType != kRestrictedBasic;
   if (attributes.textPath != kPathRight || typed) {
-    alignAndDrawAlongPath(device, mapping, fonts, pending, laidOut, frame);
+    alignAndDrawAlongPath(surface, mapping, fonts, pending, laidOut, frame);
     return;
   }
   std::int32_t total = clamp32(totalWidth);
@@ -839,11 +894,10 @@ void drawText(Device& device, const DeviceMapping& mapping, const StrokedFontTab
   // stays off it instead of wrapping back, and each stroke is cut to the
   // device's 16-bit range before it is drawn. Wherever the 16-bit positions
   // do not wrap these are the same values.
-  StrokePen strokes{device, {}, {}, false};
+  StrokePen strokes(surface, mapping);
   std::int64_t pen = 0;
   for (const TextRun& run : pending.runs) {
-    setStrokeStyle(device, mapping, run);
-    device.setcolor(run.colour);
+    strokes.beginRun(run, frame);
     forEachCharacter(fonts, run, [&](const Character& ch) {
       if (ch.kind == CharacterKind::kSkipped) return;  // no stroke, no advance
       drawCharacter(strokes, mapping, frame, {pending.textX, pending.textY}, run, ch, pen, 0);

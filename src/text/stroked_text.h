@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/device.h"
 #include "render/angles.h"
 #include "render/mapping.h"
+#include "surface/surface.h"
 #include "text/stroked_font.h"
 #include "text/text_attributes.h"
 #include "text/text_elements.h"
@@ -64,7 +64,7 @@ std::int32_t measureRun(const StrokedFontTable& fonts, const TextRun& run);
 // the horizontal alignment says, past the ends along the end segments;
 // the vertical alignment says which line lies on the path. The text
 // position, the text path and a restricted box are not used.
-void drawText(Device& device, const DeviceMapping& mapping, const StrokedFontTable& fonts,
+void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& fonts,
               PendingText& pending, const TextAttributes& attributes,
               std::span<const std::int32_t> path = {});
 

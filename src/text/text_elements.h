@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen_metrics.h"
+#include "surface/screen_metrics.h"
 #include "render/fixed_point.h"
 #include "settings/viewer_settings.h"
 #include "text/character_sets.h"

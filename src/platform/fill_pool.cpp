@@ -1,4 +1,4 @@
-#include "render/fill_pool.h"
+#include "platform/fill_pool.h"
 
 #include <algorithm>
 #include <iterator>

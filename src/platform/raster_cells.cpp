@@ -1,6 +1,10 @@
-#include "render/cell_array.h"
-
+// Cell arrays and tiles on the raster: each row of the clip rectangle that
+// the parallelogram crosses costs a constant amount of work and then one
+// step per covered pixel, and consecutive pixels of one colour are written
+// as one fillSpan. Integer arithmetic throughout (64-bit products).
 #include <algorithm>
+
+#include "platform/raster_device.h"
 
 namespace zant {
 namespace {
@@ -66,18 +70,17 @@ struct AxisWalk {
 
 }  // namespace
 
-int keptColumns(const CellGrid& grid) {
-  if (grid.columns <= 0 || grid.columnStep <= 0) return 0;
-  return (grid.columns - 1) / grid.columnStep + 1;
-}
-
-int keptRows(const CellGrid& grid) {
-  if (grid.rows <= 0 || grid.rowStep <= 0) return 0;
-  return (grid.rows - 1) / grid.rowStep + 1;
-}
-
-void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
-                   const CellGrid& grid, std::span<const CellColour> colours, ScreenRect clip) {
+void RasterDevice::drawCells(const CellArray& cells) {
+  const CellGrid& grid = cells.grid;
+  const std::span<const CellColour> colours = cells.colours;
+  struct Corner {
+    std::int64_t x;
+    std::int64_t y;
+  };
+  const Corner p{wholePixel(cells.p.x), wholePixel(cells.p.y)};
+  const Corner q{wholePixel(cells.q.x), wholePixel(cells.q.y)};
+  const Corner r{wholePixel(cells.r.x), wholePixel(cells.r.y)};
+  const Rect clip = drawingClip();
   if (grid.columns <= 0 || grid.rows <= 0 || grid.columnStep <= 0 || grid.rowStep <= 0) return;
   if (grid.columns > kCellGridMax || grid.rows > kCellGridMax || grid.columnStep > kCellGridMax ||
       grid.rowStep > kCellGridMax) {
@@ -140,7 +143,7 @@ void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
       const CellColour colour = colours[static_cast<std::size_t>(j * columnsKept + i)];
       if (colour != runColour) {
         if (runColour != kNoCellColour && x > runStart) {
-          device.fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(x - 1),
+          fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(x - 1),
                           static_cast<int>(runColour), 0xFF);
         }
         runStart = x;
@@ -150,7 +153,7 @@ void drawCellArray(Device& device, DevicePoint p, DevicePoint q, DevicePoint r,
       row.next();
     }
     if (runColour != kNoCellColour) {
-      device.fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(span.last),
+      fillSpan(static_cast<int>(runStart), screenY, static_cast<int>(span.last),
                       static_cast<int>(runColour), 0xFF);
     }
   }

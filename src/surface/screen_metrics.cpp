@@ -1,4 +1,4 @@
-#include "platform/screen_metrics.h"
+#include "surface/screen_metrics.h"
 
 #include <algorithm>
 
