@@ -106,6 +106,7 @@ void beginPictureBody(Interpreter& in, bool clear = true) {
 void finishPicture(Interpreter& in) {
   endOpenFigure(in);
   in.surface.endPath();
+  endOpenStructures(in);
 }
 
 // --- the elements' handlers ---------------------------------------------------
@@ -720,7 +721,9 @@ void readPast(Interpreter& in, int code) {
     d.inPictureBody = 0;
     return;
   }
+  in.structures.readingPast = true;
   actOnElement(in);
+  in.structures.readingPast = false;
 }
 
 // More pan steps than this cross no picture: at the deepest zoom a step is
