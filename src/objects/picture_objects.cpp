@@ -13,16 +13,20 @@ PictureFrame pictureFrameOf(const Interpreter& in) {
   // VDC to the 16-bit VDC the interpreter draws with (about the extent's
   // centre, 2 x kHalfSpan across its longer side), less the picture's
   // offsets, then by the mapping's 16.16 scale from its full-screen origin.
+  // 16-bit integer VDC are drawn as they are.
   const VdcScaling& s = in.reader.scaling;
-  const double toScaled = 2.0 * VdcScaling::kHalfSpan / vdcValue(s.span);
+  const bool plain = plainVdc(in.reader.precisions);
+  const double toScaled = plain ? 1.0 : 2.0 * VdcScaling::kHalfSpan / vdcValue(s.span);
+  const double centreX = plain ? 0.0 : vdcValue(s.centreX);
+  const double centreY = plain ? 0.0 : vdcValue(s.centreY);
   const DeviceMapping& m = in.mapping;
   const double sx = static_cast<double>(m.scaleX) / 65536.0;
   const double sy = static_cast<double>(m.scaleY) / 65536.0;
   PictureFrame f;
   f.xScale = toScaled * sx;
-  f.xOffset = (-vdcValue(s.centreX) * toScaled - in.vdc.offsetX) * sx + m.originX;
+  f.xOffset = (-centreX * toScaled - in.vdc.offsetX) * sx + m.originX;
   f.yScale = toScaled * sy;
-  f.yOffset = (-vdcValue(s.centreY) * toScaled - in.vdc.offsetY) * sy + m.originY;
+  f.yOffset = (-centreY * toScaled - in.vdc.offsetY) * sy + m.originY;
   f.width = in.surface.surfaceWidth();
   f.height = in.surface.surfaceHeight();
   return f;
