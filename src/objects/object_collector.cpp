@@ -166,8 +166,8 @@ void ObjectCollector::beginObject(std::string_view id, std::string_view type) {
     return;
   }
   CollectedObject object;
-  object.id = std::string(id.substr(0, kApsNameBytesMax));
-  object.type = std::string(type.substr(0, kApsNameBytesMax));
+  object.id = std::string(id);  // bounded by the interpreter
+  object.type = std::string(type);
   object.parent = parent;
   open_.push_back(static_cast<std::int32_t>(objects_.size()));
   objects_.push_back(std::move(object));
