@@ -400,6 +400,34 @@ TEST(Fragments, ALinkIsSplitAtItsFirstHash) {
   EXPECT_EQ(splitLink("page.html").fragment, "");
 }
 
+TEST(Fragments, ALinkSaysWhereItLeadsAndHowItOpens) {
+  struct Case {
+    const char* uri;
+    const char* behaviour;
+    LinkKind kind;
+    const char* target;
+    const char* fragment;
+    bool newWindow;
+  };
+  const Case cases[] = {
+      {"#id(a,zoom)", "", LinkKind::kThisFile, "", "id(a,zoom)", false},
+      {"parts/wheel.CGM#name(hub)", "_self", LinkKind::kMetafile, "parts/wheel.CGM", "name(hub)", false},
+      {"http://example.org/x.cgm?v=2", "_blank", LinkKind::kMetafile, "http://example.org/x.cgm?v=2", "", true},
+      {"https://example.org/", "_blank", LinkKind::kPage, "https://example.org/", "", true},
+      {"manual.html#s2", "_replace", LinkKind::kPage, "manual.html", "s2", false},
+      {"mailto:someone@example.org", "", LinkKind::kOther, "mailto:someone@example.org", "", false},
+      {"drawing.pdf", "_new_window", LinkKind::kOther, "drawing.pdf", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    const LinkPlan plan = planLink({c.uri, "", c.behaviour});
+    EXPECT_EQ(plan.kind, c.kind);
+    EXPECT_EQ(plan.target, c.target);
+    EXPECT_EQ(plan.fragment, c.fragment);
+    EXPECT_EQ(plan.newWindow, c.newWindow);
+  }
+}
+
 // The pictures of a file drawn on demand, for resolving.
 class DrawnFile : public FragmentFile {
  public:

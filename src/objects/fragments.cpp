@@ -137,6 +137,32 @@ LinkReference splitLink(std::string_view link) {
   return {std::string(link.substr(0, hash)), std::string(link.substr(hash + 1))};
 }
 
+LinkPlan planLink(const ApsLink& link) {
+  const LinkReference r = splitLink(link.uri);
+  LinkPlan plan;
+  plan.target = r.target;
+  plan.fragment = r.fragment;
+  for (const char* b : {"_blank", "_new_window", "$$new_window", "_newWindow"}) {
+    if (sameLetters(trimmed(link.behaviour), b)) plan.newWindow = true;
+  }
+  std::string_view path = trimmed(r.target);
+  path = path.substr(0, path.find('?'));
+  const auto endsWith = [&](std::string_view suffix) {
+    return path.size() >= suffix.size() && sameLetters(path.substr(path.size() - suffix.size()), suffix);
+  };
+  const auto scheme = [&](std::string_view s) {
+    return path.size() >= s.size() && sameLetters(path.substr(0, s.size()), s);
+  };
+  if (path.empty()) {
+    plan.kind = LinkKind::kThisFile;
+  } else if (endsWith(".cgm")) {
+    plan.kind = LinkKind::kMetafile;
+  } else if (scheme("http:") || scheme("https:") || endsWith(".html") || endsWith(".htm") || endsWith(".xhtml")) {
+    plan.kind = LinkKind::kPage;
+  }
+  return plan;
+}
+
 bool parseFragment(std::string_view text, Fragment* fragment, std::string* error) {
   Fragment f;
   const std::string decoded = percentDecoded(text);

@@ -57,6 +57,23 @@ struct LinkReference {
 };
 LinkReference splitLink(std::string_view link);
 
+// Where a 'linkuri' leads, for the window and the page to follow it.
+enum class LinkKind : std::uint8_t {
+  kThisFile,  // "#fragment": a picture or an object of the file shown
+  kMetafile,  // another CGM file (".cgm", with or without a fragment)
+  kPage,      // a web page: http(s), or an HTML file
+  kOther,     // anything else (mailto:, a PDF, ...): handed to the system
+};
+struct LinkPlan {
+  LinkKind kind = LinkKind::kOther;
+  std::string target;    // the link before '#'
+  std::string fragment;  // after it
+  // The behaviour asks for a new window or tab: "_blank" (or the older
+  // "_new_window", "$$new_window", "_newWindow"); otherwise this one.
+  bool newWindow = false;
+};
+LinkPlan planLink(const ApsLink& link);
+
 // Reads a fragment (without its '#'); false, with `error` saying why, when
 // it is none of the forms above.
 bool parseFragment(std::string_view text, Fragment* fragment, std::string* error = nullptr);
