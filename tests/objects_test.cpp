@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/headless_device.h"
 #include "support/temp_files.h"
+#include "surface/recording_surface.h"
 
 namespace zant {
 namespace {
@@ -102,6 +103,42 @@ class Drawn {
 
 Metafile& link(Metafile& m, std::string_view uri) {
   return m.applicationStructureAttribute("linkuri", Sdr().strings({uri, "", ""}));
+}
+
+// Drawn by number, a picture's objects are all the surface sees: those of
+// the pictures read past on the way (one left open among them) are not.
+TEST(PictureObjects, PicturesReadPastBeginNoObjects) {
+  class RecordingDevice : public HeadlessDevice {
+   public:
+    RecordingDevice() : HeadlessDevice(HeadlessOptions{}) {}
+    Surface& surface() override { return recorder; }
+    RecordingSurface recorder;
+  };
+  testing::TempDir dir;
+  const std::string path = dir.write("t.cgm", fileOf({[](Metafile& m) {
+                                                         m.beginApplicationStructure("first", "grobject");
+                                                         m.beginApplicationStructure("left open", "grobject");
+                                                         m.endApplicationStructure();
+                                                       },
+                                                       [](Metafile& m) {
+                                                         m.beginApplicationStructure("second", "grobject");
+                                                         m.rectangle({10, 10}, {20, 20}).endApplicationStructure();
+                                                       }}));
+  RecordingDevice device;
+  StringConsole console;
+  Viewer viewer(device, console);
+  HostEnvironment host;
+  host.programPath = dir.file("bin/zant-export");
+  ASSERT_EQ(openPictureFile(viewer, host, {}, path), PictureFile::kOpen);
+  device.recorder.forget();
+  drawPicture(viewer.interpreter, 2);
+  std::vector<std::string> seen;
+  for (const SurfaceCall& c : device.recorder.calls()) {
+    if (c.kind == SurfaceCall::Kind::kBeginObject) seen.push_back("begin " + c.text);
+    if (c.kind == SurfaceCall::Kind::kEndObject) seen.push_back("end");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"begin second", "end"}));
+  closePictureFile(viewer);
 }
 
 // --- what the objects drew ------------------------------------------------------------
