@@ -511,7 +511,8 @@ TEST(Fragments, AFragmentResolvesToAPictureObjectsAndAView) {
   const Case cases[] = {
       {"pictseqno(2)", true, 2, {}, {}, false, false, {}},
       {"pictid(picture 2)", true, 2, {}, {}, false, false, {}},
-      {"pictseqno(3)", false, 3, {}, {}, false, false, {}},
+      {"pictseqno(3)", true, 2, {}, {}, false, false, {}},   // past the last: the last
+      {"pictid(nowhere)", true, 1, {}, {}, false, false, {}},  // no such id: the first
       {"id(one)", true, 1, {0}, {0}, true, false, {100, 100, 150, 150}},
       {"pictseqno(2).id(b,highlight)", true, 2, {1}, {1}, false, false, {}},
       {"pictseqno(2).name(wheel,highlight)", true, 2, {0}, {0}, false, false, {}},

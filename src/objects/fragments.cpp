@@ -249,7 +249,8 @@ FragmentTarget resolveFragment(const Fragment& fragment, FragmentFile& file, std
       t.picture = currentPicture;
       break;
     case Fragment::PictureBy::kNumber:
-      t.picture = f.pictureNumber;
+      // Past the last picture: the last.
+      t.picture = std::min(f.pictureNumber, file.pictureCount());
       break;
     case Fragment::PictureBy::kId:
       t.picture = pictureOfId(file, f.pictureId);
@@ -257,6 +258,8 @@ FragmentTarget resolveFragment(const Fragment& fragment, FragmentFile& file, std
         // "a.b" where no picture is "a": an identifier with a dot in it.
         t.picture = currentPicture;
         f.object = f.whole;
+      } else if (t.picture == 0) {
+        t.picture = 1;  // no picture of that id: the first
       }
       break;
   }

@@ -102,7 +102,8 @@ class FragmentFile {
 };
 
 // Resolves a fragment in a file. Without a picture, `currentPicture` is
-// meant. An identifier names one object; a name names the first object of
+// meant; a picture id no picture has means the first, a number past the
+// last picture the last. An identifier names one object; a name names the first object of
 // that name, or all of them for highlight_all and for the later
 // behaviours. The view: view_context the object's 'viewcontext' (or, without
 // one, its extent); zoom and move the extent of all the objects named;
