@@ -141,6 +141,35 @@ TEST(PictureObjects, PicturesReadPastBeginNoObjects) {
   closePictureFile(viewer);
 }
 
+// A structure begun after the last picture and never ended is ended when
+// the file is over, so that a surface's objects pair up.
+TEST(PictureObjects, AStructureLeftOpenAtTheFilesEndIsEnded) {
+  class RecordingDevice : public HeadlessDevice {
+   public:
+    RecordingDevice() : HeadlessDevice(HeadlessOptions{}) {}
+    Surface& surface() override { return recorder; }
+    RecordingSurface recorder;
+  };
+  Metafile m;
+  m.beginMetafile("OBJECTS").metafileVersion(4);
+  m.beginPicture("P").vdcExtent(0, 0, 639, 479).beginPictureBody().endPicture();
+  m.beginApplicationStructure("after", "grobject");
+  m.endMetafile();
+  testing::TempDir dir;
+  const std::string path = dir.write("t.cgm", m.bytes());
+  RecordingDevice device;
+  StringConsole console;
+  Viewer viewer(device, console);
+  HostEnvironment host;
+  host.programPath = dir.file("bin/zant-export");
+  ASSERT_EQ(openPictureFile(viewer, host, {}, path), PictureFile::kOpen);
+  while (drawNextPicture(viewer.interpreter).outcome != PictureOutcome::kNone) {
+  }
+  EXPECT_EQ(device.recorder.callsOf(SurfaceCall::Kind::kBeginObject).size(), 1u);
+  EXPECT_EQ(device.recorder.callsOf(SurfaceCall::Kind::kEndObject).size(), 1u);
+  closePictureFile(viewer);
+}
+
 // --- what the objects drew ------------------------------------------------------------
 
 TEST(PictureObjects, EachObjectKeepsWhatItDrewAndItsExtentHoldsItsChildren) {

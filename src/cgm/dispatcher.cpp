@@ -692,6 +692,7 @@ DispatchOutcome dispatchElements(Interpreter& in) {
     d.metafileDone = 0;
     readElementHeader(r);
   }
+  endOpenStructures(in);  // begun after the last picture
   return d.quitRequested != 0 ? DispatchOutcome::kQuit : DispatchOutcome::kFileDone;
 }
 
@@ -792,6 +793,7 @@ DrawnPicture walkToPictureEnd(Interpreter& in, std::int32_t from, const PictureV
     // inside a metafile.
     const bool inPicture = d.metafileEnded == 0 && d.inPictureBody != 0 && d.pictureNumber >= from;
     if (!inPicture) {
+      endOpenStructures(in);  // begun after the last picture
       d.picturesOver = 1;
       return {PictureOutcome::kNone, d.pictureNumber, d.metafileEnded == 0};
     }
