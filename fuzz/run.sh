@@ -33,6 +33,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 "$build/fuzz_cleartext" -max_total_time="$seconds" -rss_limit_mb=4096 cleartext
 "$build/fuzz_images" -max_total_time="$seconds" -rss_limit_mb=4096 images
 "$build/fuzz_fonts" -max_total_time="$seconds" -rss_limit_mb=4096 fonts
+"$build/fuzz_objects" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 cgm
 # The input file is removed whatever ends the fuzzer, a kill among them.
 scratch=$(mktemp -d)
 TMPDIR="$scratch" "$build/fuzz_viewer" -max_total_time=60 -rss_limit_mb=4096 cgm \

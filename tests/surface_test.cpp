@@ -128,6 +128,39 @@ TEST(Surface, EachPrimitiveFamilyReachesTheSurfaceAsItsShape) {
   }
 }
 
+// Each application structure is an object around what it draws, nested as
+// the file nests them; one the picture's end cuts short is ended there.
+TEST(Surface, ApplicationStructuresAreObjectsAroundTheirDrawing) {
+  const auto begin = [](const char* id, const char* type) {
+    return cgmw::Element(kBeginApplicationStructure).string(id).string(type).int16(0);
+  };
+  Recorded r([&](Metafile& m) {
+    m.add(begin("outer", "layer")).add(cgmw::Element(kBeginApplicationStructureBody));
+    m.add(begin("inner", "grobject")).add(cgmw::Element(kBeginApplicationStructureBody));
+    m.interiorStyle(1);
+    m.rectangle({10, 10}, {50, 50});
+    m.add(cgmw::Element(kEndApplicationStructure));
+    m.add(begin("cut", "grobject")).add(cgmw::Element(kBeginApplicationStructureBody));
+    m.polyline({{10, 10}, {100, 10}});
+  });
+  ASSERT_TRUE(r.open());
+  std::vector<std::string> seen;
+  for (const SurfaceCall& c : r.surface().calls()) {
+    switch (c.kind) {
+      case Kind::kBeginObject: seen.push_back("begin " + c.text + " " + c.type); break;
+      case Kind::kEndObject: seen.push_back("end"); break;
+      case Kind::kFill: seen.push_back("fill"); break;
+      case Kind::kStroke: seen.push_back("stroke"); break;
+      default: break;
+    }
+    // A shape drawn in several calls counts once.
+    if (seen.size() > 1 && seen.back() == seen[seen.size() - 2] && seen.back() != "end") seen.pop_back();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"begin outer layer", "begin inner grobject", "fill", "end",
+                                            "begin cut grobject", "stroke", "end", "end"}));
+}
+
+
 TEST(Surface, TextKeepsItsCharactersWithItsStrokes) {
   Recorded r([](Metafile& m) { m.text({100, 100}, "Hi!"); });
   ASSERT_TRUE(r.open());

@@ -305,6 +305,57 @@ Metafile& Metafile::beginPicture(std::string_view name) { return add(Element(kBe
 Metafile& Metafile::beginPictureBody() { return element(kBeginPictureBody); }
 Metafile& Metafile::endPicture() { return element(kEndPicture); }
 
+Metafile& Metafile::beginApplicationStructure(std::string_view id, std::string_view type, std::int16_t inheritance) {
+  return add(Element(kBeginApplicationStructure).string(id).string(type).int16(inheritance));
+}
+Metafile& Metafile::beginApplicationStructureBody() { return element(kBeginApplicationStructureBody); }
+Metafile& Metafile::endApplicationStructure() { return element(kEndApplicationStructure); }
+Metafile& Metafile::applicationStructureAttribute(std::string_view type, const Sdr& record) {
+  return add(Element(kApplicationStructureAttribute).string(type).string(record.bytes()));
+}
+
+void Sdr::word(int value) {
+  bytes_.push_back(static_cast<char>((value >> 8) & 255));
+  bytes_.push_back(static_cast<char>(value & 255));
+}
+
+Sdr& Sdr::strings(const std::vector<std::string_view>& values) {
+  word(14);
+  word(static_cast<int>(values.size()));
+  for (std::string_view v : values) {
+    if (v.size() < 255) {
+      bytes_.push_back(static_cast<char>(v.size()));
+    } else {
+      bytes_.push_back(static_cast<char>(255));
+      word(static_cast<int>(std::min<std::size_t>(v.size(), 32767)));
+      v = v.substr(0, 32767);
+    }
+    bytes_.append(v);
+  }
+  return *this;
+}
+
+Sdr& Sdr::enumerated(const std::vector<std::int16_t>& values) {
+  word(5);
+  word(static_cast<int>(values.size()));
+  for (std::int16_t v : values) word(v);
+  return *this;
+}
+
+Sdr& Sdr::index(const std::vector<std::int16_t>& values) {
+  word(11);
+  word(static_cast<int>(values.size()));
+  for (std::int16_t v : values) word(v);
+  return *this;
+}
+
+Sdr& Sdr::vdc(const std::vector<std::int16_t>& values) {
+  word(16);
+  word(static_cast<int>(values.size()));
+  for (std::int16_t v : values) word(v);
+  return *this;
+}
+
 // --- metafile descriptor ----------------------------------------------------
 
 Metafile& Metafile::metafileVersion(std::int16_t version) { return oneInt16(kMetafileVersion, version); }

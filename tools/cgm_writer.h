@@ -271,6 +271,23 @@ inline constexpr std::int16_t kCompleteCode = 4;
 
 // A metafile being written. Every helper appends one element and returns the
 // metafile, so calls can be chained or written one per line.
+// A structured data record (the data record of APPLICATION STRUCTURE
+// ATTRIBUTE) in the default precisions: each member its type and count as
+// 16-bit words, then its values; strings each with its length byte (or
+// 255 and a length word when longer than 254).
+class Sdr {
+ public:
+  Sdr& strings(const std::vector<std::string_view>& values);  // type 14, fixed strings
+  Sdr& enumerated(const std::vector<std::int16_t>& values);   // type 5
+  Sdr& index(const std::vector<std::int16_t>& values);        // type 11
+  Sdr& vdc(const std::vector<std::int16_t>& values);          // type 16, 16-bit integer VDC
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void word(int value);
+  std::string bytes_;
+};
+
 class Metafile {
  public:
   // --- raw output ---------------------------------------------------------
@@ -298,6 +315,12 @@ class Metafile {
   Metafile& beginPicture(std::string_view name);
   Metafile& beginPictureBody();
   Metafile& endPicture();
+  // Application structures: identifier, type and inheritance (0 from the
+  // state list, 1 from the structure), an attribute's type and record.
+  Metafile& beginApplicationStructure(std::string_view id, std::string_view type, std::int16_t inheritance = 0);
+  Metafile& beginApplicationStructureBody();
+  Metafile& endApplicationStructure();
+  Metafile& applicationStructureAttribute(std::string_view type, const Sdr& record);
 
   // --- metafile descriptor (class 1) ----------------------------------------
   Metafile& metafileVersion(std::int16_t version);

@@ -5,6 +5,7 @@
 
 #include "cgm/element_reader.h"
 #include "cgm/interpreter.h"
+#include "surface/surface.h"
 
 namespace zant {
 namespace {
@@ -194,13 +195,17 @@ ApsSwitch switchOf(const SdrRecord& record) {
 void beginApplicationStructure(Interpreter& in) {
   ApplicationStructures& s = in.structures;
   const bool shown = structureVisible(s);
+  ApsObject object;
+  object.id = readName(in);
+  object.type = readName(in);
+  if (!s.readingPast) {
+    in.surface.beginObject(object.id, object.type);
+    ++s.onSurface;
+  }
   if (s.depth >= kStructureDepthMax) {
     ++s.deeper;
     return;
   }
-  ApsObject object;
-  object.id = readName(in);
-  object.type = readName(in);
   if (in.reader.remaining >= 2) object.inheritance = readEnum(in.reader);
   object.parent = s.depth > 0 ? s.object[s.depth - 1] : -1;
   object.depth = s.depth + 1;
@@ -244,11 +249,22 @@ void applicationStructureAttribute(Interpreter& in) {
 
 void endApplicationStructure(Interpreter& in) {
   ApplicationStructures& s = in.structures;
+  if (s.onSurface > 0 && !s.readingPast) {
+    in.surface.endObject();
+    --s.onSurface;
+  }
   if (s.deeper > 0) {
     --s.deeper;
   } else if (s.depth > 0) {
     --s.depth;
   }
+}
+
+void endOpenStructures(Interpreter& in) {
+  ApplicationStructures& s = in.structures;
+  for (; s.onSurface > 0; --s.onSurface) in.surface.endObject();
+  s.depth = 0;
+  s.deeper = 0;
 }
 
 }  // namespace zant

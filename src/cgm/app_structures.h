@@ -93,6 +93,10 @@ struct ApplicationStructures {
   std::uint8_t visible[kStructureDepthMax] = {};
   std::int32_t object[kStructureDepthMax] = {};
   PictureStructures picture;
+  // The structures begun on the surface and not yet ended there; none are
+  // begun while pictures before the one drawn by number are read past.
+  std::int32_t onSurface = 0;
+  bool readingPast = false;
   std::vector<std::uint8_t> scratch;  // an attribute's record as it is read
   // The model's bounds (smaller in tests).
   std::size_t modelBytesMax = kStructureModelBytes;
@@ -110,6 +114,10 @@ SdrContext sdrContextOf(const Interpreter& in);
 void beginApplicationStructure(Interpreter& in);
 void applicationStructureAttribute(Interpreter& in);
 void endApplicationStructure(Interpreter& in);
+
+// At a picture's end (or where the file cuts it short, or a redraw starts):
+// every structure still open is ended, on the surface too.
+void endOpenStructures(Interpreter& in);
 
 // Whether what is drawn now is shown: false inside an invisible structure.
 bool structureVisible(const ApplicationStructures& structures);

@@ -170,6 +170,7 @@ std::int16_t remapHatchIndex(const ViewerSettings& settings, std::int16_t index)
 }
 
 void resetAttributes(Interpreter& in) {
+  endOpenStructures(in);
   in.surface.clear();
   resetAttributeValues(in);
 }
@@ -182,6 +183,7 @@ void resetAttributeValues(Interpreter& in) {
   in.ramp.defined = 0;
   resetProtection(in.protection);
   in.opacity = kOpaque;
+  endOpenStructures(in);
   resetApplicationStructures(in.structures);
   discardFigurePath(in.figure);  // a figure never runs on into a picture or a redraw
   resetCompoundTextPath(in.textPath);  // nor a text path

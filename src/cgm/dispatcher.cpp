@@ -106,6 +106,7 @@ void beginPictureBody(Interpreter& in, bool clear = true) {
 void finishPicture(Interpreter& in) {
   endOpenFigure(in);
   in.surface.endPath();
+  endOpenStructures(in);
 }
 
 // --- the elements' handlers ---------------------------------------------------
@@ -691,6 +692,7 @@ DispatchOutcome dispatchElements(Interpreter& in) {
     d.metafileDone = 0;
     readElementHeader(r);
   }
+  endOpenStructures(in);  // begun after the last picture
   return d.quitRequested != 0 ? DispatchOutcome::kQuit : DispatchOutcome::kFileDone;
 }
 
@@ -720,7 +722,9 @@ void readPast(Interpreter& in, int code) {
     d.inPictureBody = 0;
     return;
   }
+  in.structures.readingPast = true;
   actOnElement(in);
+  in.structures.readingPast = false;
 }
 
 // More pan steps than this cross no picture: at the deepest zoom a step is
@@ -789,6 +793,7 @@ DrawnPicture walkToPictureEnd(Interpreter& in, std::int32_t from, const PictureV
     // inside a metafile.
     const bool inPicture = d.metafileEnded == 0 && d.inPictureBody != 0 && d.pictureNumber >= from;
     if (!inPicture) {
+      endOpenStructures(in);  // begun after the last picture
       d.picturesOver = 1;
       return {PictureOutcome::kNone, d.pictureNumber, d.metafileEnded == 0};
     }

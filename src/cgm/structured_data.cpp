@@ -1,5 +1,8 @@
 #include "cgm/structured_data.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace zant {
 namespace {
 
@@ -222,6 +225,29 @@ std::string utf8OfString(std::string_view bytes, TextEncoding encoding) {
   if (escaped != TextEncoding::kBytes) {
     encoding = escaped;
     bytes.remove_prefix(skip);
+  }
+  // A byte order mark says the encoding whatever the character set: UTF-16
+  // in either order, or UTF-8; it is not part of the string.
+  std::string swapped;
+  const auto startsWith = [&](std::initializer_list<unsigned char> mark) {
+    if (bytes.size() < mark.size()) return false;
+    std::size_t i = 0;
+    for (unsigned char m : mark) {
+      if (static_cast<unsigned char>(bytes[i++]) != m) return false;
+    }
+    return true;
+  };
+  if (startsWith({0xFE, 0xFF})) {
+    encoding = TextEncoding::kUtf16;
+    bytes.remove_prefix(2);
+  } else if (startsWith({0xFF, 0xFE})) {
+    encoding = TextEncoding::kUtf16;
+    swapped.assign(bytes.substr(2));
+    for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    bytes = swapped;
+  } else if (startsWith({0xEF, 0xBB, 0xBF})) {
+    encoding = TextEncoding::kUtf8;
+    bytes.remove_prefix(3);
   }
   std::string out;
   out.reserve(bytes.size());

@@ -100,8 +100,9 @@ inline constexpr int kSdrDepthMax = 8;
 SdrRecord readStructuredData(std::span<const std::uint8_t> bytes, const SdrContext& context);
 
 // A string's bytes as UTF-8: bytes as ISO 8859-1, or UTF-8 or UTF-16 by
-// the encoding or by an ISO 10646 escape at its start; broken units as
-// U+FFFD.
+// the encoding or by an ISO 10646 escape at its start, or UTF-16 (either
+// byte order) or UTF-8 by a byte order mark at its start, which is left
+// out; broken units as U+FFFD.
 std::string utf8OfString(std::string_view bytes, TextEncoding encoding);
 
 }  // namespace zant

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,9 @@
 #include "driver/screen_options.h"
 #include "driver/startup.h"
 #include "driver/viewer.h"
+#include "objects/object_collector.h"
+#include "objects/object_json.h"
+#include "objects/picture_objects.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/headless_device.h"
@@ -1108,6 +1112,105 @@ void removeEmptyDirectories(const std::vector<std::string>& made) {
   }
 }
 
+
+// --objects: the pictures of each file drawn through an object collector,
+// the objects of each written as JSON; no picture is written.
+class CollectingDevice final : public HeadlessDevice {
+ public:
+  explicit CollectingDevice(const HeadlessOptions& options)
+      : HeadlessDevice(options), collector_(HeadlessDevice::surface()) {}
+  Surface& surface() override { return collector_; }
+  const ObjectCollector& collector() const { return collector_; }
+
+ private:
+  ObjectCollector collector_;
+};
+
+// The objects of one file's pictures, each entry handed to `entry`; false
+// when the file could not be drawn.
+bool listFileObjects(const ExportOptions& options, const HostEnvironment& host, const FileWork& work,
+                     const std::function<void(const std::string&)>& entry) {
+  CollectingDevice device(deviceOptions(options));
+  BatchConsole console;
+  Viewer viewer(device, console);
+  if (openPictureFile(viewer, host, options.viewerOptions, work.path, options.forcedBackground,
+                      options.backgroundRgb) != PictureFile::kOpen) {
+    return false;
+  }
+  std::unique_ptr<ShapeProbe> probe;
+  if (options.fit != ScreenFit::kLetterbox) probe = std::make_unique<ShapeProbe>(options, host, work.path);
+  for (int n = 1;; ++n) {
+    int width = options.modern.width;
+    int height = 0;
+    if (probe && probe->shapeOf(n, &width, &height)) device.resizeScreen(width, height);
+    const DrawnPicture drawn = drawNextPicture(viewer.interpreter);
+    if (drawn.outcome == PictureOutcome::kNone) break;
+    n = drawn.number;
+    if (options.pictures.contains(drawn.number)) {
+      PictureObjects objects = pictureObjectsOf(viewer.interpreter.structures.picture, device.collector(),
+                                                pictureFrameOf(viewer.interpreter));
+      objects.picture = drawn.number;
+      const std::vector<std::string>& names = work.check.names;
+      if (drawn.number >= 1 && static_cast<std::size_t>(drawn.number) <= names.size()) {
+        objects.pictureId = names[static_cast<std::size_t>(drawn.number) - 1];
+      }
+      ObjectJsonOptions json;
+      json.input = work.given;
+      if (width > 0 && objects.frame.width > 0) {
+        json.pixelsPerDrawingPixel = static_cast<double>(width) / objects.frame.width;
+      }
+      for (const std::string& e : objectEntries(objects, json)) entry(e);
+    }
+    if (drawn.outcome != PictureOutcome::kComplete) break;
+  }
+  closePictureFile(viewer);
+  return true;
+}
+
+int listObjects(const ExportOptions& options, const HostEnvironment& host, std::FILE* out, std::FILE* err) {
+  std::FILE* to = options.objects == "-" ? out : std::fopen(options.objects.c_str(), "we");
+  if (to == nullptr) {
+    std::fprintf(err, "zant-export: cannot write the object listing %s: %s\n", shownName(options.objects).c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  int status = 0;
+  bool first = true;
+  std::fputs("[", to);
+  const auto entry = [&](const std::string& e) {
+    std::fputs(first ? "\n" : ",\n", to);
+    std::fputs(e.c_str(), to);
+    first = false;
+  };
+  std::vector<FileWork> works = filesOf(options);
+  for (FileWork& work : works) {
+    lookAt(work, true);
+    if (work.fromStandardInput && !work.readsStandardInput) {
+      std::fprintf(err, "zant-export: -: standard input can be read only once\n");
+      status = 1;
+    } else if (work.fromStandardInput && !work.standardInput.problem.empty()) {
+      std::fprintf(err, "zant-export: standard input: %s\n", work.standardInput.problem.c_str());
+      status = 1;
+    } else if (!work.check.problem.empty()) {
+      const bool phrase = startsWith(work.check.problem, "is ") || startsWith(work.check.problem, "looks ");
+      std::fprintf(err, "zant-export: %s%s%s\n", shownName(work.shown).c_str(), phrase ? " " : ": ",
+                   work.check.problem.c_str());
+      status = 1;
+    } else if (!listFileObjects(options, host, work, entry)) {
+      status = 1;
+    }
+    closeStandardInput(work);
+  }
+  std::fputs(first ? "]\n" : "\n]\n", to);
+  const bool failed = std::fflush(to) != 0 || std::ferror(to) != 0;
+  if (to != out && std::fclose(to) != 0) status = 1;
+  if (failed) {
+    std::fprintf(err, "zant-export: cannot write the object listing %s\n", shownName(options.objects).c_str());
+    status = 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 
@@ -1165,6 +1268,7 @@ int runExport(const ExportOptions& options, const HostEnvironment& host, std::FI
                       "a pipe)\n");
     return 1;
   }
+  if (!options.objects.empty()) return listObjects(options, host, out, err);
   std::FILE* manifest = nullptr;
   if (!options.manifest.empty()) {
     manifest = options.manifest == "-" ? out : std::fopen(options.manifest.c_str(), "we");

@@ -39,6 +39,9 @@ struct ExportOptions : ScreenOptions {
   // --manifest: where a JSON line for each picture goes ("-": standard
   // output); empty: nowhere.
   std::string manifest;
+  // --objects: where the JSON listing of every picture's objects goes ("-":
+  // standard output) instead of converting; empty: none.
+  std::string objects;
   // --jobs: files converted at once.
   int jobs = 1;
   std::vector<ScriptedKey> keys;

@@ -115,7 +115,8 @@ Flag flagNamed(std::string_view name) {
 // Those that take one.
 bool takesValue(std::string_view name) {
   return name == "--out" || name == "--keys" || name == "--scale" || name == "--name" ||
-         name == "--output" || name == "--pictures" || name == "--manifest" || name == "--jobs";
+         name == "--output" || name == "--pictures" || name == "--manifest" || name == "--jobs" ||
+         name == "--objects";
 }
 
 // What the options given together cannot do; empty when they can.
@@ -129,6 +130,13 @@ std::string conflictOf(const ExportOptions& o, bool outGiven, bool nameGiven, bo
     if (o.skipExisting) return "--skip-existing does not go with --screens (--force or not)";
     if (o.jobs != 1) return "--jobs does not go with --screens (one viewer run)";
     if (fits) return "--size W or xH does not go with --screens: give WxH";
+  }
+  if (!o.objects.empty()) {
+    if (o.screens) return "--objects does not go with --screens";
+    if (toFile) return "--objects lists the objects instead of writing pictures: -o does not go with it";
+    if (!o.keys.empty()) return "--objects does not go with --keys (each picture is listed as first drawn)";
+    if (!o.manifest.empty()) return "--objects writes no pictures: --manifest does not go with it";
+    if (exportLists(o)) return "--objects and the listing (-?, --info): give one of them";
   }
   if (o.force && o.skipExisting) return "--force and --skip-existing: give one of them";
   if (fits && !o.keys.empty()) {
@@ -298,6 +306,12 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
         return ExportCommand::kUsageError;
       }
       options->manifest = value;
+    } else if (name == "--objects") {
+      if (value.empty()) {
+        *error = "--objects needs a file name (- for standard output)";
+        return ExportCommand::kUsageError;
+      }
+      options->objects = value;
     } else if (name == "--jobs") {
       int jobs = 0;
       if (value == "0") {
@@ -398,7 +412,8 @@ std::string pictureFileName(const std::string& pattern, const std::string& input
 std::string exportUsageLine() {
   return "usage: zant-export [--out DIR] [--name PATTERN] [-o FILE] [--pictures LIST]\n"
          "                   [--keys KEYS] [--force | --skip-existing] [--verbose]\n"
-         "                   [--manifest FILE] [--jobs N] [--adapter vga|ega|vga-mono|none]\n"
+         "                   [--manifest FILE] [--objects FILE] [--jobs N]\n"
+         "                   [--adapter vga|ega|vga-mono|none]\n"
          "                   [--scale N] [--aspect] [--screens] [--info]\n"
          "                   [--size WxH|W|xH|PAPER] [--dpi N] [--colour true|16]\n"
          "                   [--smooth] [--background COLOUR|transparent]\n"
@@ -433,6 +448,11 @@ std::string exportHelpText() {
          "  --manifest FILE  write a JSON line for each picture written, kept or failed\n"
          "                   to FILE (- for standard output): input, picture, name,\n"
          "                   output, width, height, status\n"
+         "  --objects FILE   list the objects (application structures) of every picture\n"
+         "                   as JSON to FILE (- for standard output), one an entry: id,\n"
+         "                   type, parent, name, links, screentip, layer, visibility,\n"
+         "                   interactivity, content, regions, extent in VDC (and in\n"
+         "                   pixels with --size), instead of converting\n"
          "  --jobs N         convert N files at once (0: one a processor); the messages\n"
          "                   come in the order of the files all the same\n"
          "  --adapter NAME   the display: vga (default, 640 x 480), ega (640 x 350),\n"
