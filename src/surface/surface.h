@@ -173,6 +173,10 @@ struct OutlineTextFont {
   std::string_view file;          // the font file the glyphs came from, "" when none was found
   bool bold = false;
   bool italic = false;            // italic or oblique
+  // A Symbol or ZapfDingbats face: characters up to U+00FF are the bytes
+  // of the font's own encoding ("a" is alpha there), those above it
+  // Unicode characters the face has.
+  bool ownEncoding = false;
 };
 
 // A run of text in an outline font. `glyphs` are the closed contours of

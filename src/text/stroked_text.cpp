@@ -233,7 +233,7 @@ struct StrokePen {
       o.up = text.up;
       o.emHeight = kOutlineEm / outlineFace->capHeight;
       o.font = {outlineFace->fontListName, outlineFace->family, outlineFace->file, outlineFace->bold,
-                outlineFace->italic};
+                outlineFace->italic, outlineFace->encoding != FontEncoding::kUnicode};
       if (!positions.empty()) surface.drawOutlineText(o);
       positions.clear();
       outlineCharacters.clear();
