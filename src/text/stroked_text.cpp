@@ -390,8 +390,10 @@ FinePoint fineOnSurface(const DeviceMapping& mapping, const TextFrame& frame, co
           (vy * mapping.scaleY / 65536.0 + mapping.originY) * kSubpixel};
 }
 
+// Kept within 2^28 (2^24 pixels, far off any screen) so that the filler's
+// edge lengths still fit 32 bits.
 SurfacePoint roundedPoint(double x, double y) {
-  constexpr double kLimit = 2.0e9;
+  constexpr double kLimit = 1 << 28;
   return {static_cast<std::int32_t>(std::lround(std::clamp(x, -kLimit, kLimit))),
           static_cast<std::int32_t>(std::lround(std::clamp(y, -kLimit, kLimit)))};
 }
