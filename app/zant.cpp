@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
       break;
   }
   const bool modern = zant::takeModernOption(args);
-  zant::WindowDevice device(modern);
+  const bool strokedText = zant::takeFontsOption(args);
+  zant::WindowDevice device(modern, strokedText);
   zant::StdoutConsole console;
   const zant::HostEnvironment host = zant::currentHostEnvironment(argc > 0 ? argv[0] : "zant");
   return zant::runZant(device, console, host, args);

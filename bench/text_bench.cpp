@@ -5,6 +5,7 @@
 #include "platform/headless_device.h"
 #include <string>
 
+#include "fonts/outline_fonts.h"
 #include "text/character_sets.h"
 #include "text/font_images.h"
 #include "text/stroked_text.h"
@@ -92,5 +93,56 @@ void BM_TextPaths(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TextPaths)->DenseRange(0, 4);
+
+// The label on a modern screen (1280 x 960, true colour): in the stroked
+// fonts (0) or in Helvetica, Times-Roman and Courier from the outline fonts
+// (1), their glyphs cached after the first strings.
+void BM_TextModern(benchmark::State& state) {
+  zant::MemorySource memory;
+  zant::StrokedFontTable fonts;
+  zant::registerStrokedFont(fonts, memory, zant::tripFontImage(), 30);
+  zant::registerStrokedFont(fonts, memory, zant::tscrFontImage(), 30);
+  zant::registerStrokedFont(fonts, memory, zant::simpFontImage(), 28);
+  zant::HeadlessOptions options;
+  options.modern.width = 1280;
+  options.modern.height = 960;
+  options.modern.trueColour = true;
+  zant::HeadlessDevice device(options);
+  zant::FillNodePool pool;
+  zant::allocateFillPool(pool, memory, 32000, 960);
+  device.attachFillPool(&pool);
+  device.initgraph(zant::kDriverVga, zant::kModeVgaHigh);
+  zant::DeviceMapping mapping;
+  zant::computeMapping(mapping, device, zant::VdcRect{-16383, -16383, 16384, 16384});
+  zant::TextAttributes attributes;
+  attributes.characterUpY = 327;
+  attributes.characterBaseX = 327;
+  attributes.horizontalAlignment = 2;
+  zant::OutlineFonts outlineFonts;
+  const std::string names[] = {"Helvetica", "Times-Roman", "Courier"};
+  zant::OutlineTextFonts outline{outlineFonts, names};
+  const bool outlined = state.range(0) == 1;
+  std::int64_t strings = 0;
+  for (auto _ : state) {
+    zant::PendingText pending;
+    zant::TextRun run;
+    run.font = static_cast<std::int16_t>(strings % 3);
+    run.fontIndex = static_cast<std::int16_t>(strings % 3 + 1);
+    run.charHeight = 600;
+    run.expansion = zant::kFixedOne;
+    run.spacing = 6553;
+    run.text = "Quarterly sales 1987";
+    run.bytes = run.text;
+    pending.runs.push_back(run);
+    zant::drawText(device, mapping, fonts, pending, attributes, {}, outlined ? &outline : nullptr);
+    ++strings;
+  }
+  state.counters["strings"] = benchmark::Counter(static_cast<double>(strings), benchmark::Counter::kIsRate);
+  device.attachFillPool(nullptr);
+  zant::releaseFillPool(pool);
+  zant::releaseStrokedFonts(fonts);
+}
+
+BENCHMARK(BM_TextModern)->DenseRange(0, 1);
 
 }  // namespace

@@ -692,3 +692,69 @@ TEST(FillPatterns, TheDitherLevelsCoverAQuarterHalfAndThreeQuartersOfThePixels) 
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+// Rings of whole pixels (x, y pairs), one after another.
+struct PixelRings {
+  std::vector<SurfacePoint> points;
+  std::vector<std::int32_t> counts;
+  PixelRings& ring(std::initializer_list<int> xy) {
+    std::vector<int> v(xy);
+    for (std::size_t i = 0; i + 1 < v.size(); i += 2) points.push_back(pixelPoint(v[i], v[i + 1]));
+    counts.push_back(static_cast<std::int32_t>(v.size() / 2));
+    return *this;
+  }
+  Rings rings() const { return Rings{points, counts}; }
+};
+
+// The non-zero rule fills what the rings wind round, however often: a ring
+// round its square twice, two squares wound the same way (their overlap
+// too), a star that crosses itself (its middle too); a square inside one
+// wound the other way stays a hole. The even-odd rule keeps its picture.
+TEST_F(AreaFill, TheNonZeroRuleFillsWhatTheRingsWindRound) {
+  struct Case {
+    const char* label;
+    PixelRings rings;
+    std::pair<int, int> probe;  // a pixel inside the overlap
+    bool nonZero;               // filled by the non-zero rule
+    bool evenOdd;               // and by the even-odd rule
+  };
+  const Case cases[] = {
+      {"a square wound twice", PixelRings{}.ring({100, 100, 200, 100, 200, 200, 100, 200,
+                                                  100, 100, 200, 100, 200, 200, 100, 200}),
+       {150, 150}, true, false},
+      {"two squares wound alike",
+       PixelRings{}.ring({100, 100, 200, 100, 200, 200, 100, 200}).ring({150, 150, 250, 150, 250, 250, 150, 250}),
+       {175, 175}, true, false},
+      {"a star", PixelRings{}.ring({300, 100, 360, 280, 200, 170, 400, 170, 240, 280}), {300, 200}, true, false},
+      {"a hole wound the other way",
+       PixelRings{}.ring({100, 100, 200, 100, 200, 200, 100, 200}).ring({120, 120, 120, 180, 180, 180, 180, 120}),
+       {150, 150}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const FillRule rule : {FillRule::kNonZero, FillRule::kEvenOdd}) {
+      paintScreen(0);
+      device.fillArea(c.rings.rings(), rule, solidPaint(2), nullptr);
+      expectPoolWhole(pool);
+      const bool expected = rule == FillRule::kNonZero ? c.nonZero : c.evenOdd;
+      EXPECT_EQ(device.pixel(c.probe.first, c.probe.second) == 2, expected)
+          << (rule == FillRule::kNonZero ? "non-zero" : "even-odd");
+    }
+  }
+  // Where no ring overlaps another the rules agree, pixel for pixel.
+  const PixelRings apart =
+      PixelRings{}.ring({10, 10, 90, 20, 60, 95}).ring({300, 300, 400, 310, 380, 420, 290, 400});
+  paintScreen(0);
+  device.fillArea(apart.rings(), FillRule::kEvenOdd, solidPaint(2), nullptr);
+  const std::vector<int> evenOdd = screen();
+  paintScreen(0);
+  device.fillArea(apart.rings(), FillRule::kNonZero, solidPaint(2), nullptr);
+  EXPECT_TRUE(screen() == evenOdd);
+  EXPECT_GT(written(), 0);
+}
+
+}  // namespace
+}  // namespace zant

@@ -97,7 +97,9 @@ TEST(ModernScreen, TwiceTheSizeDrawsWhatThe640WideScreenDrawsScaled) {
     m.textColour(5).characterHeight(30).text({330, 330}, "Zant");
   });
   const Picture small = exportWith(bytes, {});
-  const Picture large = exportWith(bytes, {"--size", "1280x960"});
+  // The stroked text scaled too (the modern screen's own text is in the
+  // file's outline fonts).
+  const Picture large = exportWith(bytes, {"--size", "1280x960", "--fonts", "stroke"});
   ASSERT_TRUE(small.ok && large.ok);
   ASSERT_EQ(large.width, 1280);
   ASSERT_EQ(large.height, 960);

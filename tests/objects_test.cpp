@@ -207,6 +207,32 @@ TEST(PictureObjects, EachObjectKeepsWhatItDrewAndItsExtentHoldsItsChildren) {
   EXPECT_FALSE(extentInVdc(p, 3, &box));
 }
 
+// Text in an outline font on a modern screen is kept as its box, as
+// stroked text is, not as its glyphs' outlines.
+TEST(PictureObjects, OutlineTextIsKeptAsItsBox) {
+  HeadlessOptions modern;
+  modern.modern.width = 640;
+  modern.modern.height = 480;
+  modern.modern.trueColour = true;
+  Drawn d(fileOf({[](Metafile& m) {
+            m.beginApplicationStructure("label", "grobject").beginApplicationStructureBody();
+            m.characterHeight(30).text({100, 200}, "Outline");
+            m.endApplicationStructure();
+          }},
+          [](Metafile& m) { m.fontList({"Helvetica"}); }),
+          1, modern);
+  ASSERT_TRUE(d.open());
+  const PictureObjects& p = d.objects();
+  ASSERT_EQ(p.objects.size(), 1u);
+  ASSERT_EQ(p.objects[0].shapes.size(), 1u);
+  EXPECT_EQ(p.objects[0].shapes[0].points.size(), 4u);
+  VdcBox box;
+  ASSERT_TRUE(extentInVdc(p, 0, &box));
+  EXPECT_NEAR(box.x1, 100, 4);
+  EXPECT_NEAR(box.y1, 200, 2);  // on the baseline: "Outline" has no descender
+  EXPECT_NEAR(box.y2, 230, 3);
+}
+
 TEST(PictureObjects, VisibilityInteractivityAndLayerComeFromTheObjectsAround) {
   Drawn d(fileOf({[](Metafile& m) {
     m.beginApplicationStructure("L", "layer");

@@ -139,5 +139,27 @@ TEST(Options, WarningsNameOptionsThatAreNotTheViewersOrOutOfRange) {
   }
 }
 
+// zant takes --fonts (the modern window's text) out of its arguments
+// before the viewer's options are read; after "--" it is a file name.
+TEST(Options, TheWindowsFontsOptionIsTakenOut) {
+  struct Case {
+    std::vector<std::string> args;
+    bool stroked;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {{"--modern", "--fonts", "stroke", "a.cgm"}, true, {"--modern", "a.cgm"}},
+      {{"--fonts=stroke", "-m", "a.cgm"}, true, {"-m", "a.cgm"}},
+      {{"--fonts", "outline", "a.cgm"}, false, {"a.cgm"}},
+      {{"--", "--fonts", "stroke"}, false, {"--", "--fonts", "stroke"}},
+      {{"a.cgm"}, false, {"a.cgm"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    EXPECT_EQ(takeFontsOption(args), c.stroked) << c.args[0];
+    EXPECT_EQ(args, c.left) << c.args[0];
+  }
+}
+
 }  // namespace
 }  // namespace zant

@@ -36,6 +36,8 @@ TEST(ScreenOptions, EachFrontEndsRulesAndMessages) {
        "--size must be WIDTHxHEIGHT, WIDTH or xHEIGHT, each from 1 to 16384, or a paper size: a3, "
        "a4, a5, letter or legal"},
       {"--dpi", "0", exporter, "--dpi must be a whole number from 1 to 9600"},
+      {"--fonts", "stroke", exporter, ""},
+      {"--fonts", "hershey", exporter, "--fonts must be outline or stroke"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.value);

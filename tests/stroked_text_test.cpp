@@ -737,8 +737,9 @@ testing::Picture modernPicture(const std::function<void(Metafile&)>& body) {
   const std::string input = dir.write("t.cgm", m.bytes());
   ExportOptions options;
   std::string error;
+  // The stroked fonts' layout on the modern screen.
   const std::vector<std::string> args = {"--out", dir.file("out"), "--size", "640x480", "--colour",
-                                         "true", "--background", "black", input};
+                                         "true", "--background", "black", "--fonts", "stroke", input};
   EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
   HostEnvironment host;
   host.programPath = dir.file("bin/zant-export");  // no configuration file

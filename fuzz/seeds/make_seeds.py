@@ -341,6 +341,12 @@ def font_seeds():
                                           [0x41, 0x10D0, 0xD800, 0x110000], transform=(3, 2, -2, 3, 100, 100)))
     write('fuzz_fonts', 'utf16-name', font_seed(b'\0A\0r\0i\0a\0l\0 \0B\0o\0l\0d', [0x41, 0xE9], flags=0))
     write('fuzz_fonts', 'hershey', font_seed('HERSHEY:CARTOGRAPHIC_GREEK', [0x61, 0x62], tolerance=0))
+    # Laid out and drawn as text (flag 4): path right, centred; path up,
+    # restricted, in Symbol.
+    write('fuzz_fonts', 'outline-text', font_seed('Times-Roman', [ord(c) for c in 'Quarterly'] + [0x4E2D],
+                                                  flags=1 | 4 | 2 << 5, transform=(600, 0, 1000, 1000, 0, 0)))
+    write('fuzz_fonts', 'outline-text-up', font_seed('Symbol', [0x61, 0x62, 0x03B3, 0x0A],
+                                                     flags=4 | 2 << 3 | 3 << 5, transform=(400, 300, 1000, 1000, 200, 301)))
 
 
 if __name__ == '__main__':

@@ -203,6 +203,7 @@ void resetAttributeValues(Interpreter& in) {
   setInteriorStyle(p.fill, 0);
   setHatchIndex(p.fill, 1);
   p.text.font = selectFont(in.settings, in.settings.defaultFontIndex);
+  p.text.fontIndex = in.settings.defaultFontIndex;
   setEdgeVisibility(p, 0);
   setTransparency(p, 1);
 

@@ -17,6 +17,17 @@ void resetMetafileDefaults(Interpreter& in) {
   m.maximumColourIndex = 63;
   m.colourSelectionMode = kColourIndexed;
   resetCharacterSets(in.characterTables, in.settings.charSet);
+  in.fontList.clear();
+}
+
+void fontListElement(Interpreter& in) {
+  in.fontList.clear();
+  while (in.reader.remaining > 1 && in.fontList.size() < kFontListMax) {
+    const int length = readString(in.reader);
+    if (length < 0) break;
+    const auto kept = std::min<std::size_t>(static_cast<std::size_t>(length), kFontNameMax);
+    in.fontList.emplace_back(in.reader.lastString, kept);
+  }
 }
 
 Rgb16 contrastingColour(const ColourContext& context, Rgb16 background) {

@@ -13,6 +13,8 @@ namespace zant {
 // BEGIN METAFILE: colour encodings, colour value extent, maximum colour
 // index, colour selection mode; the character set list stays.
 void resetMetafileDefaults(Interpreter& in);
+// FONT LIST: the names, kept for the outline text.
+void fontListElement(Interpreter& in);
 // BEGIN PICTURE: the default VDC extent, scaled width modes, and the
 // background and default drawing colour from the white-background setting.
 void resetPictureDefaults(Interpreter& in);

@@ -388,6 +388,7 @@ constexpr ElementHandler kElementHandlers[] = {
        readDirectColour(in.reader, in.metafile, &in.metafile.colourValueExtent.maximum);
      }},
     {kCharacterSetList, {}, [](Interpreter& in) { setCharacterSetList(in.reader, in.metafile); }},
+    {kFontList, {}, fontListElement},
     {kMetafileDefaultsReplacement, {}, defaultsReplacementElement},
     {kVdcType, {}, [](Interpreter& in) { readPrecisionElement(in.reader); }},
     {kIntegerPrecision, {}, [](Interpreter& in) { readPrecisionElement(in.reader); }},
@@ -476,7 +477,10 @@ constexpr ElementHandler kElementHandlers[] = {
     {kMarkerSize, {}, [](Interpreter& in) { sizeAttributeElement(in, SizeAttribute::kMarkerSize); }},
     {kMarkerColour, {}, [](Interpreter& in) { colourAttributeElement(in, ColourAttribute::kMarker); }},
     {kTextFontIndex, {0, 0, 0, 1},
-     [](Interpreter& in) { in.picture.text.font = selectFont(in.settings, readIndex(in.reader)); }},
+     [](Interpreter& in) {
+       in.picture.text.fontIndex = readIndex(in.reader);
+       in.picture.text.font = selectFont(in.settings, in.picture.text.fontIndex);
+     }},
     {kCharacterExpansionFactor, {0, 0, 0, 0, 1},
      [](Interpreter& in) { in.picture.text.characterExpansion = readReal(in.reader); }},
     {kCharacterSpacing, {0, 0, 0, 0, 1},

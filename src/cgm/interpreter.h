@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "cgm/app_structures.h"
 #include "cgm/element_reader.h"
@@ -20,6 +22,7 @@
 #include "cgm/protection_regions.h"
 #include "cgm/tiles.h"
 #include "cgm/zoom.h"
+#include "fonts/outline_fonts.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "render/cell_array.h"
@@ -39,6 +42,7 @@ namespace zant {
 // them, so that a polygon of 16000 points can be closed in place.
 inline constexpr int kPointListMax = 16000;
 inline constexpr std::size_t kPointBufferValues = 2 * (kPointListMax + 1);
+inline constexpr std::size_t kFontListMax = 1024;
 
 // The colour selection mode and the width specification modes a picture
 // body starts with: a redraw reads the body again from them, whatever the
@@ -80,6 +84,9 @@ struct Interpreter {
   FileStream* stream = nullptr;
   std::span<std::int16_t> pointBuffer;  // kPointBufferValues values: x, y pairs
   const StrokedFontTable* fonts = nullptr;
+  // The outline fonts text is drawn in on a modern screen; nullptr: the
+  // stroked fonts everywhere.
+  OutlineFonts* outlineFonts = nullptr;
   // The colours of a cell array's kept cells; empty when the
   // run has no cell buffer (cell arrays are then not drawn).
   std::span<CellColour> cellBuffer;
@@ -94,6 +101,9 @@ struct Interpreter {
   DeviceMapping mapping;
   ColourTable colours;
   CharacterTables characterTables;
+  // The metafile's FONT LIST names, as the file gives them (at most
+  // kFontListMax, each at most kFontNameMax bytes); BEGIN METAFILE empties it.
+  std::vector<std::string> fontList;
   PendingText text;
   PatternState patterns;  // the pattern table, its size and reference point
   LineDefinitions lineTypes;  // the line types the file defines, and those in force

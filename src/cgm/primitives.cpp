@@ -338,8 +338,10 @@ RunAttributes runAttributesOf(const Interpreter& in) {
 auto textDrawer(Interpreter& in) {
   return [&in](PendingText& pending) {
     if (in.fonts == nullptr) return;
+    OutlineTextFonts outline{*in.outlineFonts, in.fontList};
+    OutlineTextFonts* outlineFonts = in.outlineFonts != nullptr ? &outline : nullptr;
     if (in.picture.text.generalizedTextPathMode == kTextPathOff) {
-      drawText(in.surface, in.mapping, *in.fonts, pending, in.picture.text);
+      drawText(in.surface, in.mapping, *in.fonts, pending, in.picture.text, {}, outlineFonts);
       return;
     }
     const VdcRect& e = in.vdc.extent;
@@ -350,7 +352,7 @@ auto textDrawer(Interpreter& in) {
     const std::span<const std::int32_t> path =
         in.textPath.defined ? std::span<const std::int32_t>(in.textPath.points)
                             : std::span<const std::int32_t>(edge);
-    drawText(in.surface, in.mapping, *in.fonts, pending, in.picture.text, path);
+    drawText(in.surface, in.mapping, *in.fonts, pending, in.picture.text, path, outlineFonts);
   };
 }
 

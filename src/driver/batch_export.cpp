@@ -625,6 +625,7 @@ class ShapeProbe {
     probe.adapter = options.adapter;
     probe.modern.width = 8;
     probe.modern.height = 6;
+    probe.modern.strokedText = true;  // its text draws nothing that is kept
     probe.drawingThreads = 1;
     return probe;
   }

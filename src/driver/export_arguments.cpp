@@ -417,6 +417,7 @@ std::string exportUsageLine() {
          "                   [--scale N] [--aspect] [--screens] [--info]\n"
          "                   [--size WxH|W|xH|PAPER] [--dpi N] [--colour true|16]\n"
          "                   [--smooth] [--background COLOUR|transparent]\n"
+         "                   [--fonts outline|stroke]\n"
          "                   [viewer options] FILE...\n";
 }
 
@@ -470,6 +471,9 @@ std::string exportHelpText() {
          "  --colour true    every colour as the file gives it (no sharing of 16 colours,\n"
          "                   no dither); 16, the default, keeps the 16 device colours\n"
          "  --smooth         smooth (anti-aliased) edges\n"
+         "  --fonts stroke   a modern screen's text in the stroked fonts of the 640-wide\n"
+         "                   screen; outline, the default, draws it in the fonts the\n"
+         "                   file's FONT LIST names (installed fonts found by fontconfig)\n"
          "  --background C   the picture's background, whatever the file says: #rrggbb,\n"
          "                   #rgb or a name (white, black, red, navy, grey, ...);\n"
          "                   transparent: the background left transparent\n"

@@ -189,6 +189,8 @@ std::string helpText() {
          "  --modern    the window shows the picture at the window's own size in true\n"
          "              colour (sharp when maximised; drawn again when the window's size\n"
          "              changes); without it the window shows the 16-colour screen\n"
+         "  --fonts stroke  the --modern window's text in the stroked fonts instead of\n"
+         "              the outline fonts the file names\n"
          "  --help      show this text\n"
          "  --version   show the version\n"
          "\n"
@@ -233,6 +235,30 @@ bool takeModernOption(std::vector<std::string>& args) {
     ++i;
   }
   return found;
+}
+
+bool takeFontsOption(std::vector<std::string>& args) {
+  bool stroked = false;
+  for (std::size_t i = 0; i < args.size();) {
+    if (args[i] == "--") break;
+    std::size_t taken = 0;
+    std::string value;
+    if (args[i] == "--fonts" && i + 1 < args.size()) {
+      value = args[i + 1];
+      taken = 2;
+    } else if (args[i].rfind("--fonts=", 0) == 0) {
+      value = args[i].substr(8);
+      taken = 1;
+    }
+    if (taken > 0 && (value == "stroke" || value == "outline")) {
+      stroked = value == "stroke";
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+      continue;
+    }
+    ++i;
+  }
+  return stroked;
 }
 
 LongOption takeLongOptions(std::vector<std::string>& args) {

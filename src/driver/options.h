@@ -40,6 +40,9 @@ LongOption takeLongOptions(std::vector<std::string>& args);
 // Removes the window's --modern (before a "--") from the arguments; true
 // when it was there.
 bool takeModernOption(std::vector<std::string>& args);
+// Takes "--fonts stroke" (or "--fonts outline", and the "=" forms) out of
+// the arguments: whether the modern window's text is in the stroked fonts.
+bool takeFontsOption(std::vector<std::string>& args);
 
 // Reads a decimal number the way the options and the configuration do:
 // leading blanks, an optional sign, digits; no digits read as 0; the value is

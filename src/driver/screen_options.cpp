@@ -118,6 +118,7 @@ ScreenOption screenOptionNamed(std::string_view name) {
   if (name == "--colour" || name == "--color") return ScreenOption::kColour;
   if (name == "--smooth") return ScreenOption::kSmooth;
   if (name == "--background") return ScreenOption::kBackground;
+  if (name == "--fonts") return ScreenOption::kFonts;
   return ScreenOption::kNone;
 }
 
@@ -176,6 +177,15 @@ bool applyScreenOption(ScreenOptions& options, std::string_view name, const std:
       return true;
     case ScreenOption::kSmooth:
       options.modern.smooth = true;
+      return true;
+    case ScreenOption::kFonts:
+      // The modern screen's text: in the outline fonts the file names, or
+      // in the stroked fonts the 640-wide screen always draws.
+      if (value != "outline" && value != "stroke") {
+        *error = "--fonts must be outline or stroke";
+        return false;
+      }
+      options.modern.strokedText = value == "stroke";
       return true;
     case ScreenOption::kBackground: {
       std::int32_t rgb = 0;

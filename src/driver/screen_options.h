@@ -1,6 +1,6 @@
 // The options zant-export, zant-thumbnail and the page share: the screen
 // the pictures are drawn on (--adapter, --size, --dpi, --colour, --smooth,
-// --background). Each front end reads its own command line (or page
+// --background, --fonts). Each front end reads its own command line (or page
 // controls) and hands every shared option to applyScreenOption, then
 // finishes with finishScreenOptions; the values mean the same everywhere.
 #pragma once
@@ -42,7 +42,7 @@ struct ScreenOptions {
   int paper = -1;
 };
 
-enum class ScreenOption { kNone, kAdapter, kSize, kDpi, kColour, kSmooth, kBackground };
+enum class ScreenOption { kNone, kAdapter, kSize, kDpi, kColour, kSmooth, kBackground, kFonts };
 
 // The shared option a name (before any "=") is: "--colour" and "--color"
 // alike; kNone for any other.

@@ -73,6 +73,7 @@ const char* setUpMemory(Viewer& v) {
   in.pointBuffer = std::span<std::int16_t>(v.pointBuffer.get(), kPointBufferValues);
   v.device.attachFillPool(&v.fillPool);
   in.fonts = &v.strokedFonts;
+  in.outlineFonts = outlineFontsBuilt() ? &v.outlineFonts : nullptr;
   in.cellBuffer = v.cellBuffer ? std::span<CellColour>(v.cellBuffer.get(), kCellBufferCells)
                                : std::span<CellColour>();
   return nullptr;
@@ -83,6 +84,7 @@ void releaseMemory(Viewer& v) {
   in.pointBuffer = {};
   v.device.attachFillPool(nullptr);
   in.fonts = nullptr;
+  in.outlineFonts = nullptr;
   in.cellBuffer = {};
   v.cellBuffer.reset();
   releaseFillPool(v.fillPool);

@@ -70,6 +70,9 @@ struct Viewer {
   std::unique_ptr<std::uint8_t[]> streamBuffer;
   std::unique_ptr<std::int16_t[]> pointBuffer;  // kPointBufferValues values
   StrokedFontTable strokedFonts;
+  // The outline fonts of a modern screen's text: nothing is opened until a
+  // text needs them.
+  OutlineFonts outlineFonts;
   FillNodePool fillPool;
   std::unique_ptr<CellColour[]> cellBuffer;  // kCellBufferCells cell colours
 

@@ -141,6 +141,14 @@ void ObjectCollector::drawText(const TextStrokes& text) {
   keepBox(box);
 }
 
+void ObjectCollector::drawOutlineText(const OutlineText& text) {
+  inner_.drawOutlineText(text);
+  if (current() == nullptr) return;
+  ShapeBounds box;
+  for (const SurfacePoint& p : text.glyphs.points) box.add(p.x, p.y);
+  keepBox(box);
+}
+
 void ObjectCollector::beginRegion() {
   ++defining_;
   inner_.beginRegion();

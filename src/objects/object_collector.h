@@ -84,6 +84,7 @@ class ObjectCollector : public Surface {
   void drawCells(const CellArray& cells) override;
   void drawMarkers(std::span<const SurfacePoint> centres, const MarkerShape& marker) override;
   void drawText(const TextStrokes& text) override;
+  void drawOutlineText(const OutlineText& text) override;
   void beginRegion() override;
   void endRegion() override;
   void beginLimit(bool inside) override { inner_.beginLimit(inside); }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/fill_pool.h"
 #include "platform/raster_device.h"
@@ -92,14 +93,23 @@ void toggleCrossing(FillNodePool& pool, std::int32_t y, std::int32_t x) {
   if (tracked(at)) presentWord(pool, y, at) |= presentBit(at);
 }
 
+// Where an edge's crossings go: toggled into the pool's rows (even-odd), or
+// kept with the edge's direction (non-zero). Called as sink(y, x).
+struct ToggleSink {
+  FillNodePool& pool;
+  void operator()(std::int32_t y, std::int32_t x) const { toggleCrossing(pool, y, x); }
+};
+
 // A vertical run of crossings at x on rows y0 to y1 - 1.
-void addColumn(FillNodePool& pool, std::int32_t x, std::int32_t y0, std::int32_t y1) {
-  for (std::int32_t y = y0; y < y1; ++y) toggleCrossing(pool, y, x);
+template <typename Sink>
+void addColumn(Sink& pool, std::int32_t x, std::int32_t y0, std::int32_t y1) {
+  for (std::int32_t y = y0; y < y1; ++y) pool(y, x);
 }
 
 // Walks the edge from (xa, ya) by whole pixels and toggles one crossing on
 // each of its rows before yb: the x of the walk's first pixel on the row.
-void walkEdge(FillNodePool& pool, std::int32_t xa, std::int32_t ya, std::int32_t dx,
+template <typename Sink>
+void walkEdge(Sink& pool, std::int32_t xa, std::int32_t ya, std::int32_t dx,
               std::int32_t dy, std::int32_t yb) {
   const std::int32_t sx = dx > 0 ? 1 : -1;
   const std::int32_t adx = dx > 0 ? dx : -dx;
@@ -113,7 +123,7 @@ void walkEdge(FillNodePool& pool, std::int32_t xa, std::int32_t ya, std::int32_t
   for (std::int32_t step = 0; step < major; ++step) {
     if (y >= yb) return;
     if (y != lastRow) {
-      toggleCrossing(pool, y, x);
+      pool(y, x);
       lastRow = y;
     }
     while (err >= 0) {
@@ -137,7 +147,8 @@ void walkEdge(FillNodePool& pool, std::int32_t xa, std::int32_t ya, std::int32_t
 // rows ya to yb - 1 inside the window. The part of the edge left or right of
 // the window becomes a column of crossings on its border, so that the rows
 // it spans still pair up.
-void addEdge(FillNodePool& pool, const Window& w, std::int32_t xa, std::int32_t ya,
+template <typename Sink>
+void addEdge(Sink& pool, const Window& w, std::int32_t xa, std::int32_t ya,
              std::int32_t xb, std::int32_t yb) {
   if (yb <= w.top || ya >= w.bottom) return;
   std::int32_t dx = xb - xa;
@@ -364,6 +375,50 @@ void fillRows(RasterDevice& device, FillNodePool& pool, const Paint& span, const
 }
 
 
+// The crossings of a non-zero fill: each with the direction of its edge
+// (+1 down, -1 up), sorted by row and position and summed along each row;
+// a span runs from where the sum leaves 0 to where it comes back. At most
+// kWindingCrossingsMax are kept (past them, as past a full pool, the rest
+// are dropped).
+struct WindingCrossing {
+  std::int32_t y;
+  std::int32_t x;
+  std::int32_t direction;
+};
+inline constexpr std::size_t kWindingCrossingsMax = std::size_t{1} << 21;
+
+struct WindingSink {
+  std::vector<WindingCrossing>& crossings;
+  std::int32_t rows;
+  std::int32_t direction;
+  void operator()(std::int32_t y, std::int32_t x) const {
+    if (y < 0 || y >= rows || crossings.size() >= kWindingCrossingsMax) return;
+    crossings.push_back({y, x, direction});
+  }
+};
+
+void fillWinding(RasterDevice& device, std::vector<WindingCrossing>& crossings, const Paint& paint) {
+  std::sort(crossings.begin(), crossings.end(), [](const WindingCrossing& a, const WindingCrossing& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  std::size_t i = 0;
+  while (i < crossings.size()) {
+    const std::int32_t y = crossings[i].y;
+    std::int32_t winding = 0;
+    std::int32_t left = 0;
+    for (; i < crossings.size() && crossings[i].y == y; ++i) {
+      const WindingCrossing& c = crossings[i];
+      const std::int32_t before = winding;
+      winding += c.direction;
+      if (before == 0 && winding != 0) {
+        left = c.x;
+      } else if (before != 0 && winding == 0 && c.x > left) {
+        writeSpan(device, paint, left, y, c.x - 1);
+      }
+    }
+  }
+}
+
 // The filler's polygon: the rings' points as whole pixels, several rings
 // made one by the edges in and back (the block has room for that).
 std::int32_t pixelOf(std::int32_t v) { return static_cast<std::int32_t>(wholePixel(v)); }
@@ -371,7 +426,6 @@ std::int32_t pixelOf(std::int32_t v) { return static_cast<std::int32_t>(wholePix
 }  // namespace
 
 void RasterDevice::fillArea(const Rings& rings, FillRule rule, const Paint& paint, const StrokeStyle* edge) {
-  (void)rule;  // even-odd: the only rule areas are filled by yet
   if (edge != nullptr) return fillOutlined(rings, paint, *edge);
   if (pool_ == nullptr || rings.counts.empty() || rings.points.empty()) return;
   std::size_t total = 0;
@@ -381,6 +435,35 @@ void RasterDevice::fillArea(const Rings& rings, FillRule rule, const Paint& pain
   const Window w{static_cast<std::int32_t>(clip.left), static_cast<std::int32_t>(clip.top),
                  static_cast<std::int32_t>(clip.right), static_cast<std::int32_t>(clip.bottom)};
   FillNodePool& pool = *pool_;
+  if (rule == FillRule::kNonZero) {
+    // Each ring on its own: the crossings of all of them are summed.
+    std::vector<WindingCrossing> crossings;
+    WindingSink down{crossings, pool.rows, 1};
+    WindingSink up{crossings, pool.rows, -1};
+    std::size_t at = 0;
+    for (const std::int32_t count : rings.counts) {
+      const auto n = static_cast<std::size_t>(std::max(count, 0));
+      const SurfacePoint* p = rings.points.data() + at;
+      at += n;
+      if (n < 2) continue;
+      std::int32_t prevX = pixelOf(p[n - 1].x);
+      std::int32_t prevY = pixelOf(p[n - 1].y);
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t x = pixelOf(p[k].x);
+        const std::int32_t y = pixelOf(p[k].y);
+        if (y < prevY) {
+          addEdge(up, w, x, y, prevX, prevY);
+        } else if (y > prevY) {
+          addEdge(down, w, prevX, prevY, x, y);
+        }
+        prevX = x;
+        prevY = y;
+      }
+    }
+    fillWinding(*this, crossings, paint);
+    return;
+  }
+  ToggleSink toggle{pool};
   const auto addPolygon = [&](int n, auto pointX, auto pointY) {
     std::int32_t prevX = pointX(n - 1);
     std::int32_t prevY = pointY(n - 1);
@@ -388,9 +471,9 @@ void RasterDevice::fillArea(const Rings& rings, FillRule rule, const Paint& pain
       const std::int32_t x = pointX(i);
       const std::int32_t y = pointY(i);
       if (y < prevY) {
-        addEdge(pool, w, x, y, prevX, prevY);
+        addEdge(toggle, w, x, y, prevX, prevY);
       } else if (y > prevY) {
-        addEdge(pool, w, prevX, prevY, x, y);
+        addEdge(toggle, w, prevX, prevY, x, y);
       }
       prevX = x;
       prevY = y;

@@ -43,6 +43,7 @@ TrueColourRaster::TrueColourRaster(const ModernScreen& screen)
   width_ = screen_.width * factor_;
   height_ = screen_.height * factor_;
   metrics_ = modernScreenMetrics(width_, height_, screen_.trueColour);
+  metrics_.strokedText = screen_.strokedText;
   blockSize_ = factor_ * factor_;
   shift_ = factor_ == 1 ? 0 : factor_ == 2 ? 1 : factor_ == 4 ? 2 : -1;
   if (factor_ > 1) {

@@ -42,6 +42,7 @@ struct ModernScreen {
   bool trueColour = false;
   bool smooth = false;
   bool transparent = false;  // the cleared background written transparent
+  bool strokedText = false;  // --fonts stroke: text in the stroked fonts, not the files' outline fonts
 };
 
 inline constexpr int kModernSideMax = 16384;

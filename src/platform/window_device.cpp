@@ -95,11 +95,13 @@ ShownRect fitPicture(int outputWidth, int outputHeight) {
   return picture;
 }
 
-WindowDevice::WindowDevice(bool modern) : RasterDevice(kAdapterVgaColour), modernWindow_(modern) {
+WindowDevice::WindowDevice(bool modern, bool strokedText)
+    : RasterDevice(kAdapterVgaColour), modernWindow_(modern), strokedText_(strokedText) {
   if (modernWindow_) {
     // The largest screen the window may show: the fill's row table is
     // sized for it at start-up; each initgraph takes the window's own size.
-    useModernScreen(ModernScreen{kWindowModernHeight * 4 / 3, kWindowModernHeight, true, false, false});
+    useModernScreen(
+        ModernScreen{kWindowModernHeight * 4 / 3, kWindowModernHeight, true, false, false, strokedText_});
   }
   if (const char* dir = environment("ZANT_WINDOW_SNAPSHOT")) {
     snapshotDirectory_ = dir;
@@ -180,7 +182,7 @@ ModernScreen WindowDevice::windowScreen() const {
   int outputHeight = kPictureHeight + 2 * kFrame;
   if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   const ShownRect fit = fitModernPicture(outputWidth, outputHeight);
-  return ModernScreen{fit.w, fit.h, true, false, false};
+  return ModernScreen{fit.w, fit.h, true, false, false, strokedText_};
 }
 
 bool WindowDevice::followWindowSize() {

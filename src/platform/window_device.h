@@ -63,7 +63,9 @@ class WindowDevice : public RasterDevice {
  public:
   // modern: the window shows a modern screen (true colour) of its own size,
   // drawn again at the new size when the window's size changes.
-  explicit WindowDevice(bool modern = false);
+  // `strokedText`: the modern window's text in the stroked fonts
+  // (--fonts stroke), not the files' outline fonts.
+  explicit WindowDevice(bool modern = false, bool strokedText = false);
   ~WindowDevice() override;
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
@@ -130,6 +132,7 @@ class WindowDevice : public RasterDevice {
   int textureHeight_ = 0;
   int textureWidth_ = 0;
   bool modernWindow_ = false;
+  bool strokedText_ = false;
   bool resized_ = false;        // the window's size changed since the screen took it
   bool atPictureEnd_ = false;   // the next key wait is a picture's end
   std::vector<std::uint8_t> rgb_;

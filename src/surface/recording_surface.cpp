@@ -74,6 +74,19 @@ void RecordingSurface::drawText(const TextStrokes& text) {
   call.text = std::string(text.characters);
 }
 
+void RecordingSurface::drawOutlineText(const OutlineText& text) {
+  SurfaceCall& call = add(SurfaceCall::Kind::kOutlineText);
+  call.points.assign(text.glyphs.points.begin(), text.glyphs.points.end());
+  call.counts.assign(text.glyphs.counts.begin(), text.glyphs.counts.end());
+  call.rule = FillRule::kNonZero;
+  call.paint = text.paint.kind;
+  call.colour = text.paint.colour;
+  call.text = std::string(text.characters);
+  call.type = std::string(text.font.family);
+  call.file = std::string(text.font.file);
+  call.positions.assign(text.positions.begin(), text.positions.end());
+}
+
 void RecordingSurface::beginRegion() { add(SurfaceCall::Kind::kBeginRegion); }
 void RecordingSurface::endRegion() { add(SurfaceCall::Kind::kEndRegion); }
 void RecordingSurface::beginLimit(bool inside) { add(SurfaceCall::Kind::kBeginLimit).value = inside ? 1 : 0; }

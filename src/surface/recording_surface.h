@@ -14,7 +14,7 @@ namespace zant {
 struct SurfaceCall {
   enum class Kind : std::uint8_t {
     kClear, kBackground, kCellColour, kClip,
-    kFill, kStroke, kEndPath, kCells, kMarkers, kText,
+    kFill, kStroke, kEndPath, kCells, kMarkers, kText, kOutlineText,
     kBeginRegion, kEndRegion, kBeginLimit, kEndLimit,
     kBeginLayer, kEndLayer, kBeginObject, kEndObject,
   };
@@ -33,7 +33,10 @@ struct SurfaceCall {
   int value = 0;  // a marker's type, a layer's opacity, a limit's inside, a cell colour's value
   SurfaceRect clip{};
   std::string text;  // a text run's characters, an object's id
-  std::string type;  // an object's type
+  std::string type;  // an object's type; an outline text's family
+  // An outline text: where each character stands, and its font file.
+  std::vector<SurfacePoint> positions;
+  std::string file;
 };
 
 class RecordingSurface : public Surface {
@@ -60,6 +63,9 @@ class RecordingSurface : public Surface {
   void drawCells(const CellArray& cells) override;
   void drawMarkers(std::span<const SurfacePoint> centres, const MarkerShape& marker) override;
   void drawText(const TextStrokes& text) override;
+  // Kept as one call: the glyphs' rings (points, counts), paint and colour,
+  // characters, family and positions.
+  void drawOutlineText(const OutlineText& text) override;
   void beginRegion() override;
   void endRegion() override;
   void beginLimit(bool inside) override;

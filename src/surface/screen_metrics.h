@@ -47,6 +47,9 @@ struct ScreenMetrics {
   // to the picture and the line, the registered line types, widths and
   // sizes kept finer than whole VDC units.
   bool modern = false;
+  // On a modern screen: text in the stroked fonts instead of the outline
+  // fonts the file names (--fonts stroke).
+  bool strokedText = false;
   // Pixels of this screen per pixel of the 640 x 480 screen, 16.16: the
   // length of one bit of a dash pattern and the side of one cell of a hatch
   // or fill pattern.

@@ -19,6 +19,8 @@
 // - drawCells: a cell array or a tile's cells between corner points.
 // - drawMarkers: marker symbols centred on points.
 // - drawText: a text run's glyph strokes, with the run's characters.
+// - drawOutlineText: a text run in an outline font: its glyphs' outlines,
+//   with the run's characters, font and placing.
 // - setClip: the rectangle everything is drawn within.
 // - beginRegion, endRegion, beginLimit, endLimit: protection regions.
 // - beginLayer, endLayer: a group drawn at an opacity.
@@ -72,7 +74,7 @@ struct Rings {
 
 // Which points are inside a set of rings: those an odd number of ring
 // edges lie beside on either side (even-odd), or those the rings wind
-// round (non-zero, for outline glyphs; not drawn yet).
+// round (non-zero, for outline glyphs).
 enum class FillRule : std::uint8_t { kEvenOdd, kNonZero };
 
 // How a line is drawn. The width is in drawing pixels; a 16-colour surface
@@ -164,6 +166,39 @@ struct TextStrokes {
   SurfacePoint up;
 };
 
+// The font of an outline text run, for a surface that writes real text.
+struct OutlineTextFont {
+  std::string_view fontListName;  // as the file's FONT LIST names it
+  std::string_view family;        // the family asked of fontconfig ("Nimbus Sans"), or a generic one
+  std::string_view file;          // the font file the glyphs came from, "" when none was found
+  bool bold = false;
+  bool italic = false;            // italic or oblique
+  // A Symbol or ZapfDingbats face: characters up to U+00FF are the bytes
+  // of the font's own encoding ("a" is alpha there), those above it
+  // Unicode characters the face has.
+  bool ownEncoding = false;
+};
+
+// A run of text in an outline font. `glyphs` are the closed contours of
+// all its glyphs, as placed on the surface (1/16 pixels), filled by the
+// non-zero rule in `paint`. `characters` are the run's characters in UTF-8,
+// `positions` where each of them stands (its origin on the baseline), one
+// for each character, in order; `origin`, `across` and `up` as TextStrokes
+// has them (`across` and `up` one character height long: the cap height
+// of the font, which `emHeight` of the font's em is). The default draws
+// the glyphs through fillArea.
+struct OutlineText {
+  Rings glyphs;
+  Paint paint;
+  std::string_view characters;
+  std::span<const SurfacePoint> positions;
+  SurfacePoint origin;
+  SurfacePoint across;
+  SurfacePoint up;
+  double emHeight = 1.0;  // the em over the cap height
+  OutlineTextFont font;
+};
+
 class Surface {
  public:
   virtual ~Surface() = default;
@@ -215,6 +250,9 @@ class Surface {
   virtual void drawCells(const CellArray& cells) = 0;
   virtual void drawMarkers(std::span<const SurfacePoint> centres, const MarkerShape& marker) = 0;
   virtual void drawText(const TextStrokes& text) = 0;
+  virtual void drawOutlineText(const OutlineText& text) {
+    fillArea(text.glyphs, FillRule::kNonZero, text.paint, nullptr);
+  }
 
   // --- protection regions --------------------------------------------------------
   // The areas filled between beginRegion and endRegion are not shown: they

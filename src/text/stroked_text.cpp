@@ -1,12 +1,16 @@
 #include "text/stroked_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fonts/font_names.h"
+#include "fonts/glyph_outline.h"
 #include "platform/console.h"
 #include "render/segment_clip.h"
 #include "render/surface_points.h"
@@ -66,6 +70,86 @@ WidePoint wideFrameToVdc(const TextFrame& frame, std::int64_t u, std::int64_t v)
           saturate((sn * turnedU + cs * turnedV + 16384) >> 15)};
 }
 
+// Outline layout units: the outline fonts' units (kOutlineEm to the em)
+// over kOutlineUnitShift, so that widths and metrics fit the layout's
+// 16-bit font units and the scales keep their precision.
+constexpr int kOutlineUnitShift = 2;
+constexpr double kOutlineUnit = 1 << kOutlineUnitShift;
+std::int16_t layoutUnits(std::int32_t outlineUnits) {
+  return static_cast<std::int16_t>(std::clamp(outlineUnits >> kOutlineUnitShift, -32767, 32767));
+}
+
+// The outline face a run is laid out in: its metrics as a stroked font's
+// (in layout units; no glyphs of its own) and what the surface is told.
+struct OutlineRunFace {
+  FaceHandle face = kNoFaceHandle;
+  FontEncoding encoding = FontEncoding::kUnicode;
+  StrokedFont metrics;
+  double capHeight = 1.0;  // outline units
+  std::string fontListName;
+  std::string family;
+  std::string file;
+  bool bold = false;
+  bool italic = false;
+};
+
+// The fonts a text is laid out in: a run's stroked font, or with outline
+// fonts its outline face (run.face).
+struct LayoutFonts {
+  const StrokedFontTable& stroked;
+  OutlineTextFonts* outline = nullptr;
+  std::vector<OutlineRunFace> faces;
+
+  const StrokedFont& of(const TextRun& run) const {
+    if (outline != nullptr && run.face >= 0) return faces[static_cast<std::size_t>(run.face)].metrics;
+    return *fontOf(stroked, run.font);
+  }
+  const OutlineRunFace* faceOf(const TextRun& run) const {
+    if (outline == nullptr || run.face < 0) return nullptr;
+    return &faces[static_cast<std::size_t>(run.face)];
+  }
+};
+
+// The name FONT LIST gives a TEXT FONT INDEX (1 the first); without one,
+// Helvetica, the font the producers' viewers take.
+std::string_view fontListName(std::span<const std::string> names, std::int16_t index) {
+  if (index >= 1 && static_cast<std::size_t>(index) <= names.size()) {
+    return names[static_cast<std::size_t>(index - 1)];
+  }
+  return "Helvetica";
+}
+
+// Every run's outline face: equal names share one.
+void chooseOutlineFaces(LayoutFonts& fonts, PendingText& pending) {
+  OutlineTextFonts& outline = *fonts.outline;
+  for (TextRun& run : pending.runs) {
+    const std::string_view name = fontListName(outline.fontList, run.fontIndex);
+    run.face = -1;
+    for (std::size_t i = 0; i < fonts.faces.size(); ++i) {
+      if (fonts.faces[i].fontListName == name) run.face = static_cast<std::int32_t>(i);
+    }
+    if (run.face >= 0) continue;
+    OutlineRunFace f;
+    const FontChoice choice = chooseFont(name);
+    f.face = outlineFace(outline.fonts, choice);
+    f.encoding = choice.encoding;
+    const FaceMetrics& m = outlineFaceMetrics(outline.fonts, f.face);
+    f.metrics.capTop = std::max<std::int16_t>(1, layoutUnits(m.capHeight));
+    f.metrics.height = std::max(f.metrics.capTop, layoutUnits(m.ascender));
+    f.metrics.descender = std::min<std::int16_t>(0, layoutUnits(m.descender));
+    f.metrics.inkTop = f.metrics.height;
+    f.metrics.inkBottom = f.metrics.descender;
+    f.capHeight = f.metrics.capTop * kOutlineUnit;
+    f.fontListName = std::string(name);
+    f.family = choice.family.empty() ? genericFamilyName(choice.generic) : choice.family;
+    f.file = outlineFaceFile(outline.fonts, f.face);
+    f.bold = choice.weight >= FontWeight::kDemiBold;
+    f.italic = choice.slant != FontSlant::kUpright;
+    run.face = static_cast<std::int32_t>(fonts.faces.size());
+    fonts.faces.push_back(std::move(f));
+  }
+}
+
 // Moves and draws of the strokes in wide device positions: a stroke wholly
 // within the 16-bit range is drawn as it is, one that leaves it is cut to
 // it first, and one wholly outside it is not drawn. Each run's strokes go
@@ -83,6 +167,12 @@ struct StrokePen {
   std::vector<SurfacePoint> points;
   std::vector<std::int32_t> counts;
   std::string characters;
+  // A run in an outline face: its glyphs' contours and each character's
+  // place, handed to drawOutlineText.
+  const OutlineRunFace* outlineFace = nullptr;
+  std::vector<SurfacePoint> positions;
+  std::string outlineCharacters;
+  FlatOutline flat;
 
   StrokePen(Surface& s, const DeviceMapping& m) : surface(s), mapping(m) {}
   StrokePen(const StrokePen&) = delete;
@@ -129,12 +219,29 @@ struct StrokePen {
   }
   // A run begins: its strokes are one pixel (bold three) on the 640-wide
   // screen, in proportion on a larger one, with the rounded ends of a pen.
-  void beginRun(const TextRun& run, const TextFrame& frame);
+  void beginRun(const TextRun& run, const TextFrame& frame, const LayoutFonts& fonts);
   void flush() {
     if (!running) return;
-    text.strokes = Rings{points, counts};
-    text.characters = characters;
-    surface.drawText(text);
+    if (outlineFace != nullptr) {
+      OutlineText o;
+      o.glyphs = Rings{points, counts};
+      o.paint = solidPaint(text.stroke.colour);
+      o.characters = outlineCharacters;
+      o.positions = positions;
+      o.origin = text.origin;
+      o.across = text.across;
+      o.up = text.up;
+      o.emHeight = kOutlineEm / outlineFace->capHeight;
+      o.font = {outlineFace->fontListName, outlineFace->family, outlineFace->file, outlineFace->bold,
+                outlineFace->italic, outlineFace->encoding != FontEncoding::kUnicode};
+      if (!positions.empty()) surface.drawOutlineText(o);
+      positions.clear();
+      outlineCharacters.clear();
+    } else {
+      text.strokes = Rings{points, counts};
+      text.characters = characters;
+      surface.drawText(text);
+    }
     running = false;
     placed = false;
     points.clear();
@@ -150,12 +257,15 @@ enum class CharacterKind : std::uint8_t {
   kBlank,    // no stroke, the advance of a space (a code past the font's last)
   kGlyph,    // the strokes of glyph `index` of `font`
   kBox,      // a placeholder box: a code point no font has a glyph for
+  kOutline,  // the outline `glyph` of character `code` in an outline face
 };
 struct Character {
   CharacterKind kind = CharacterKind::kSkipped;
   const StrokedFont* font = nullptr;
   int index = -1;
   std::int16_t width = 0;  // font units
+  char32_t code = 0;
+  std::shared_ptr<const GlyphOutline> glyph;
 };
 
 // The placeholder box: a square as tall as a capital with an eighth of it
@@ -168,8 +278,8 @@ std::int16_t boxWidth(const StrokedFont& font) {
 Character byteCharacter(const StrokedFont& font, unsigned char c) {
   if (c < font.firstChar) return {};
   const int index = glyphIndex(font, c);
-  if (index < 0) return {CharacterKind::kBlank, &font, -1, spaceWidth(font)};
-  return {CharacterKind::kGlyph, &font, index, glyphWidth(font, index)};
+  if (index < 0) return {CharacterKind::kBlank, &font, -1, spaceWidth(font), 0, nullptr};
+  return {CharacterKind::kGlyph, &font, index, glyphWidth(font, index), 0, nullptr};
 }
 
 Character codePointCharacter(const StrokedFont& font, const StrokedFont& extension, char32_t c) {
@@ -180,17 +290,55 @@ Character codePointCharacter(const StrokedFont& font, const StrokedFont& extensi
   const std::uint16_t glyph = codePointGlyph(c);
   if (glyph > 0 && glyph < 256) {
     const int index = glyphIndex(font, glyph);
-    if (index >= 0) return {CharacterKind::kGlyph, &font, index, glyphWidth(font, index)};
+    if (index >= 0) return {CharacterKind::kGlyph, &font, index, glyphWidth(font, index), 0, nullptr};
   } else if (glyph >= 256) {
     const int index = glyphIndex(extension, glyph - 256);
-    if (index >= 0) return {CharacterKind::kGlyph, &extension, index, glyphWidth(extension, index)};
+    if (index >= 0) return {CharacterKind::kGlyph, &extension, index, glyphWidth(extension, index), 0, nullptr};
   }
-  return {CharacterKind::kBox, &font, -1, boxWidth(font)};
+  return {CharacterKind::kBox, &font, -1, boxWidth(font), 0, nullptr};
+}
+
+// The character at `at` of UTF-8 text, `at` moved past it; 0 at the end.
+char32_t nextUtf8(std::string_view text, std::size_t& at) {
+  if (at >= text.size()) return 0;
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  char32_t c = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0F : more == 1 ? lead & 0x1F : lead;
+  for (; more > 0 && at < text.size(); --more) c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  return c;
 }
 
 // Calls f with every character of a run, in order.
 template <typename F>
-void forEachCharacter(const StrokedFontTable& fonts, const TextRun& run, F f) {
+void forEachCharacter(const LayoutFonts& layout, const TextRun& run, F f) {
+  if (const OutlineRunFace* face = layout.faceOf(run)) {
+    // Bytes are ISO 8859-1 characters, or in a Symbol or Dingbats face the
+    // bytes of its encoding; controls are skipped.
+    const auto character = [&](char32_t c) {
+      if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return f(Character{});
+      Character ch{CharacterKind::kOutline, &face->metrics, -1, 0, c, nullptr};
+      ch.glyph = outlineGlyph(layout.outline->fonts, face->face, c);
+      ch.width = layoutUnits(ch.glyph->advance);
+      f(ch);
+    };
+    if (run.unicode) {
+      for (const char32_t c : run.codes) character(c);
+    } else if (face->encoding != FontEncoding::kUnicode) {
+      for (const char b : run.bytes) character(static_cast<unsigned char>(b));
+    } else {
+      // The bytes as the character sets in force read them: translated
+      // into the PC set and read back as its characters.
+      const std::string shown = terminalText(run.text, TextOrigin::kMetafile, {}, true);
+      std::size_t at = 0;
+      for (const char b : run.text) {
+        const char32_t c = nextUtf8(shown, at);
+        const auto byte = static_cast<unsigned char>(b);
+        character(byte < 0x20 || byte == 0x7F ? char32_t{0} : c);
+      }
+    }
+    return;
+  }
+  const StrokedFontTable& fonts = layout.stroked;
   const StrokedFont& font = *fontOf(fonts, run.font);
   if (!run.unicode) {
     for (const char ch : run.text) f(byteCharacter(font, static_cast<unsigned char>(ch)));
@@ -205,11 +353,97 @@ std::size_t characterCount(const TextRun& run) {
   return run.unicode ? run.codes.size() : run.text.size();
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A frame point (u, v) of VDC, from VDC `origin`, on the surface (1/16
+// pixels), unrounded: the outline glyphs' placing, as wideFrameToVdc and
+// the mapping place the strokes.
+struct FinePoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+FinePoint fineOnSurface(const DeviceMapping& mapping, const TextFrame& frame, const WidePoint& origin,
+                        double u, double v) {
+  const double turnedU = u + v * frame.skewCosine / 32768.0;
+  const double turnedV = v * frame.skewSine / 32768.0;
+  const double sn = fixedSin(frame.baseAngle) / 32768.0;
+  const double cs = fixedCos(frame.baseAngle) / 32768.0;
+  const double vx = cs * turnedU - sn * turnedV + static_cast<double>(origin.x);
+  const double vy = sn * turnedU + cs * turnedV + static_cast<double>(origin.y);
+  return {(vx * mapping.scaleX / 65536.0 + mapping.originX) * kSubpixel,
+          (vy * mapping.scaleY / 65536.0 + mapping.originY) * kSubpixel};
+}
+
+// Kept within 2^28 (2^24 pixels, far off any screen) so that the filler's
+// edge lengths still fit 32 bits.
+SurfacePoint roundedPoint(double x, double y) {
+  constexpr double kLimit = 1 << 28;
+  return {static_cast<std::int32_t>(std::lround(std::clamp(x, -kLimit, kLimit))),
+          static_cast<std::int32_t>(std::lround(std::clamp(y, -kLimit, kLimit)))};
+}
+
+// The outline of one character with its origin at frame point (u, v): its
+// contours flattened within a fifth of a pixel onto the surface.
+void drawOutlineCharacter(StrokePen& pen, const DeviceMapping& mapping, const TextFrame& frame,
+                          const WidePoint& origin, const TextRun& run, const Character& ch,
+                          std::int64_t u, std::int64_t v) {
+  const double across = run.xScale / 65536.0 * (run.scale / 65536.0) / kOutlineUnit;
+  const double up = run.scale / 65536.0 / kOutlineUnit;
+  const double fu = static_cast<double>(u);
+  const double fv = static_cast<double>(v);
+  const FinePoint o = fineOnSurface(mapping, frame, origin, fu, fv);
+  const FinePoint du = fineOnSurface(mapping, frame, origin, fu + 1.0, fv);
+  const FinePoint dv = fineOnSurface(mapping, frame, origin, fu, fv + 1.0);
+  pen.positions.push_back(roundedPoint(o.x, o.y));
+  appendUtf8(pen.outlineCharacters, ch.code);
+  if (!pen.placed) {
+    pen.text.origin = roundedPoint(o.x, o.y);
+    pen.placed = true;
+  }
+  if (!ch.glyph || ch.glyph->verbs.empty()) return;
+  OutlineTransform t;
+  t.xx = (du.x - o.x) * across;
+  t.yx = (du.y - o.y) * across;
+  t.xy = (dv.x - o.x) * up;
+  t.yy = (dv.y - o.y) * up;
+  t.dx = o.x;
+  t.dy = o.y;
+  flattenOutline(*ch.glyph, t, kSubpixel / 5.0, pen.flat);
+  std::uint32_t from = 0;
+  for (const std::uint32_t end : pen.flat.ends) {
+    if (end <= from) continue;
+    for (std::uint32_t i = from; i < end; ++i) {
+      pen.points.push_back(roundedPoint(pen.flat.points[i].x, pen.flat.points[i].y));
+    }
+    pen.counts.push_back(static_cast<std::int32_t>(end - from));
+    from = end;
+  }
+}
+
 // The strokes of one character with its origin at frame point (u, v) of
 // a frame whose origin is at VDC `origin`.
 void drawCharacter(StrokePen& strokes, const DeviceMapping& mapping, const TextFrame& frame,
                    const WidePoint& origin, const TextRun& run, const Character& ch,
                    std::int64_t u, std::int64_t v) {
+  if (ch.kind == CharacterKind::kOutline) {
+    return drawOutlineCharacter(strokes, mapping, frame, origin, run, ch, u, v);
+  }
   const auto place = [&](std::int64_t x, std::int64_t y) {
     const std::int64_t px = wideShift16(run.xScale, wideShift16(run.scale, x));
     const std::int64_t py = wideShift16(run.scale, y);
@@ -281,9 +515,10 @@ std::int64_t scaledWidth(const TextRun& run, std::int16_t w) {
   return wideShift16(run.xScale, wideShift16(run.scale, w));
 }
 
-void StrokePen::beginRun(const TextRun& run, const TextFrame& frame) {
+void StrokePen::beginRun(const TextRun& run, const TextFrame& frame, const LayoutFonts& fonts) {
   flush();
   running = true;
+  outlineFace = fonts.faceOf(run);
   text = TextStrokes{};
   text.stroke.colour = run.colour;
   text.stroke.width = run.thickness == kThickWidth ? mapping.screen.thickWidth : mapping.screen.thinWidth;
@@ -315,13 +550,13 @@ struct PathWalk {
 };
 
 template <typename F>
-std::int64_t walkPath(const StrokedFontTable& fonts, const PendingText& pending,
+std::int64_t walkPath(const LayoutFonts& fonts, const PendingText& pending,
                       const PathWalk& walk, F f) {
   std::int64_t pen = walk.path == kPathLeft ? walk.start : 0;
   std::int64_t finePen = pen * kFixedOne;  // 16.16
   bool first = true;
   for (const TextRun& run : pending.runs) {
-    const StrokedFont& font = *fontOf(fonts, run.font);
+    const StrokedFont& font = fonts.of(run);
     const RunMetrics m = runMetrics(font, run, walk.path == kPathUp || walk.path == kPathDown);
     forEachCharacter(fonts, run, [&](const Character& ch) {
       if (ch.kind == CharacterKind::kSkipped) return;
@@ -391,7 +626,7 @@ struct PathExtent {
   std::int64_t characters = 0;
 };
 
-PathExtent pathExtent(const StrokedFontTable& fonts, const PendingText& pending, std::int16_t path,
+PathExtent pathExtent(const LayoutFonts& fonts, const PendingText& pending, std::int16_t path,
                       bool fine) {
   PathExtent e;
   const bool vertical = path == kPathUp || path == kPathDown;
@@ -416,7 +651,7 @@ PathExtent pathExtent(const StrokedFontTable& fonts, const PendingText& pending,
     }
     e.width = std::max<std::int64_t>(0, end - e.left);
     for (const TextRun& run : pending.runs) {
-      const RunMetrics m = runMetrics(*fontOf(fonts, run.font), run, false);
+      const RunMetrics m = runMetrics(fonts.of(run), run, false);
       e.top = std::max(e.top, m.top);
       e.bottom = std::min(e.bottom, m.bottom);
       e.cap = std::max(e.cap, m.cap);
@@ -489,7 +724,7 @@ void scaleRuns(PendingText& pending, std::int16_t path, std::int64_t fx, std::in
 // justified type takes the box's height for the capitals and spreads what
 // is left of the width between the characters. The cap types measure from
 // the baseline to the capital line (on a vertical path the whole column).
-void fitToBox(const StrokedFontTable& fonts, PendingText& pending, std::int16_t path,
+void fitToBox(const LayoutFonts& fonts, PendingText& pending, std::int16_t path,
               std::int16_t type, bool fine) {
   const std::int64_t boxW = std::abs(std::int32_t{pending.boxWidth});
   const std::int64_t boxH = std::abs(std::int32_t{pending.boxHeight});
@@ -540,7 +775,7 @@ void fitToBox(const StrokedFontTable& fonts, PendingText& pending, std::int16_t 
 
 // The alignment offset of a text on any path, or restricted by a type.
 void alignAndDrawAlongPath(Surface& surface, const DeviceMapping& mapping,
-                           const StrokedFontTable& fonts, PendingText& pending,
+                           const LayoutFonts& fonts, PendingText& pending,
                            const TextAttributes& attributes, const TextFrame& frame) {
   const std::int16_t path = attributes.textPath;
   const bool vertical = path == kPathUp || path == kPathDown;
@@ -592,7 +827,7 @@ void alignAndDrawAlongPath(Surface& surface, const DeviceMapping& mapping,
            [&](const TextRun& run, const RunMetrics&, const Character& ch, std::int64_t u,
                std::int64_t v, std::int64_t) {
              if (current != &run) {
-               strokes.beginRun(run, frame);
+               strokes.beginRun(run, frame, fonts);
                current = &run;
              }
              drawCharacter(strokes, mapping, frame, {pending.textX, pending.textY}, run, ch, u, v);
@@ -660,7 +895,7 @@ class PathWalker {
 
 // The text along a path (GENERALIZED TEXT PATH MODE non-tangential or
 // axis-tangential), its runs laid out.
-void drawAlongPath(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& fonts,
+void drawAlongPath(Surface& surface, const DeviceMapping& mapping, const LayoutFonts& fonts,
                    const PendingText& pending, const TextAttributes& attributes,
                    const TextFrame& frame, std::span<const std::int32_t> path) {
   if (path.size() < 4) return;
@@ -691,7 +926,7 @@ void drawAlongPath(Surface& surface, const DeviceMapping& mapping, const Stroked
            [&](const TextRun& run, const RunMetrics&, const Character& ch, std::int64_t u,
                std::int64_t, std::int64_t w) {
              if (current != &run) {
-               strokes.beginRun(run, frame);
+               strokes.beginRun(run, frame, fonts);
                current = &run;
              }
              // The character's middle on the path.
@@ -759,7 +994,9 @@ std::int32_t measureRun(const StrokedFont& font, const TextRun& run) {
   return clamp32(expanded + std::int64_t{run.spacingVdc} * (bytes - 1));
 }
 
-std::int32_t measureRun(const StrokedFontTable& fonts, const TextRun& run) {
+namespace {
+
+std::int32_t measureLaidOut(const LayoutFonts& fonts, const TextRun& run) {
   std::int64_t sum = 0;
   forEachCharacter(fonts, run, [&](const Character& c) {
     if (c.kind != CharacterKind::kSkipped) sum += c.width;
@@ -770,10 +1007,22 @@ std::int32_t measureRun(const StrokedFontTable& fonts, const TextRun& run) {
   return clamp32(expanded + std::int64_t{run.spacingVdc} * (count - 1));
 }
 
-void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& fonts,
+}  // namespace
+
+std::int32_t measureRun(const StrokedFontTable& fonts, const TextRun& run) {
+  return measureLaidOut(LayoutFonts{fonts, nullptr, {}}, run);
+}
+
+void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& strokedFonts,
               PendingText& pending, const TextAttributes& attributes,
-              std::span<const std::int32_t> path) {
-  if (pending.runs.empty() || fontOf(fonts, 0) == nullptr) return;
+              std::span<const std::int32_t> path, OutlineTextFonts* outline) {
+  if (pending.runs.empty() || fontOf(strokedFonts, 0) == nullptr) return;
+  // Outline faces only on the modern screen, where the text follows the
+  // file's fonts; the 640-wide screen keeps its stroked fonts.
+  const bool outlineText = followsStandard(mapping.screen) && !mapping.screen.strokedText;
+  LayoutFonts fonts{strokedFonts, outlineText ? outline : nullptr, {}};
+  for (TextRun& run : pending.runs) run.face = -1;
+  if (fonts.outline != nullptr) chooseOutlineFaces(fonts, pending);
   const TextFrame frame = textFrame(attributes, followsStandard(mapping.screen));
   if (frame.upLength == 0) return;  // no up vector: no height to lay out
   const std::int16_t vertical = attributes.verticalAlignment;
@@ -784,15 +1033,20 @@ void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontT
   std::int32_t bottom = 0;
   std::int32_t middle = 0;
   for (TextRun& run : pending.runs) {
-    const StrokedFont& font = *fontOf(fonts, run.font);
+    const StrokedFont& font = fonts.of(run);
     const std::int32_t capHeight = std::max(1, font.capTop - font.baseline);
     run.scale = (std::int32_t{run.charHeight} * 65536) / capHeight;
-    run.xScale = clamp32((std::int64_t{run.expansion} * frame.baseLength) / frame.upLength);
-    const std::int16_t t = shift16(run.spacing, run.charHeight);
+    // An outline face takes the file's expansion and spacing as they are;
+    // the font map's width and spacing are the stroked fonts' own.
+    const bool outlined = run.face >= 0;
+    const Fixed16 expansion = outlined ? run.fileExpansion : run.expansion;
+    const Fixed16 spacing = outlined ? run.fileSpacing : run.spacing;
+    run.xScale = clamp32((std::int64_t{expansion} * frame.baseLength) / frame.upLength);
+    const std::int16_t t = shift16(spacing, run.charHeight);
     run.spacingVdc = low16((std::int32_t{t} * frame.baseLength) / frame.upLength);
-    run.pathSpacing = clamp32(std::int64_t{run.spacing} * run.charHeight);
+    run.pathSpacing = clamp32(std::int64_t{spacing} * run.charHeight);
     run.spacingFine = clamp32(std::int64_t{run.pathSpacing} * frame.baseLength / frame.upLength);
-    totalWidth += measureRun(fonts, run);
+    totalWidth += measureLaidOut(fonts, run);
     top = std::max<std::int32_t>(top, shift16(run.scale, font.height));
     bottom = std::min<std::int32_t>(bottom, shift16(run.scale, font.descender));
     if (vertical == kCap) middle = std::max<std::int32_t>(middle, shift16(run.scale, font.capTop));
@@ -897,7 +1151,7 @@ void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontT
   StrokePen strokes(surface, mapping);
   std::int64_t pen = 0;
   for (const TextRun& run : pending.runs) {
-    strokes.beginRun(run, frame);
+    strokes.beginRun(run, frame, fonts);
     forEachCharacter(fonts, run, [&](const Character& ch) {
       if (ch.kind == CharacterKind::kSkipped) return;  // no stroke, no advance
       drawCharacter(strokes, mapping, frame, {pending.textX, pending.textY}, run, ch, pen, 0);

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
+#include "fonts/outline_fonts.h"
 #include "render/angles.h"
 #include "render/mapping.h"
 #include "surface/surface.h"
@@ -64,8 +66,20 @@ std::int32_t measureRun(const StrokedFontTable& fonts, const TextRun& run);
 // the horizontal alignment says, past the ends along the end segments;
 // the vertical alignment says which line lies on the path. The text
 // position, the text path and a restricted box are not used.
+//
+// With `outline`, on a modern screen, each run is drawn in the outline face
+// its TEXT FONT INDEX names in the metafile's FONT LIST (Helvetica where
+// the list has no such name): the same layout, with the face's cap height,
+// ascender, descender and advances instead of a stroked font's, and the
+// file's character expansion and spacing without the font map's; its
+// glyphs go to Surface::drawOutlineText. Bytes are ISO 8859-1 characters
+// there (a Symbol or Dingbats face takes the bytes of its encoding).
+struct OutlineTextFonts {
+  OutlineFonts& fonts;
+  std::span<const std::string> fontList;  // the metafile's FONT LIST
+};
 void drawText(Surface& surface, const DeviceMapping& mapping, const StrokedFontTable& fonts,
               PendingText& pending, const TextAttributes& attributes,
-              std::span<const std::int32_t> path = {});
+              std::span<const std::int32_t> path = {}, OutlineTextFonts* outline = nullptr);
 
 }  // namespace zant

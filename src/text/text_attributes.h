@@ -13,6 +13,9 @@ struct TextAttributes {
   // The font map entry chosen by TEXT FONT INDEX: currentFont,
   // currentThickness, currentWidthPercent, currentSpacingOffset.
   FontMapEntry font;
+  // The TEXT FONT INDEX itself: outline text takes the FONT LIST name it
+  // gives.
+  std::int16_t fontIndex = 1;
   std::int16_t characterHeight = 0;  // VDC units
   std::int16_t characterUpX = 0;
   std::int16_t characterUpY = 0;

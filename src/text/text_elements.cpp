@@ -57,10 +57,14 @@ bool appendRun(PendingText& pending, const RunAttributes& attributes, std::strin
   if (unicode) {
     codes = decodeString(encoding, std::string_view(text).substr(skip));
     text.clear();
-  } else {
+  }
+  std::string bytes;
+  if (!unicode) {
+    bytes = text;
     translateString(attributes.tables, text.data(), text.size());
   }
-  const std::size_t cost = sizeof(TextRun) + text.size() + sizeof(char32_t) * codes.size();
+  const std::size_t cost =
+      sizeof(TextRun) + text.size() + bytes.size() + sizeof(char32_t) * codes.size();
   if (pending.bytesHeld + cost > kPendingTextBudget) {
     discardRuns(pending);
     return false;
@@ -73,6 +77,10 @@ bool appendRun(PendingText& pending, const RunAttributes& attributes, std::strin
   run.thickness = a.font.thickness;
   run.font = a.font.font;
   run.charHeight = a.characterHeight;
+  run.fontIndex = a.fontIndex;
+  run.bytes = std::move(bytes);
+  run.fileExpansion = a.characterExpansion;
+  run.fileSpacing = a.characterSpacing;
   run.text = std::move(text);
   run.unicode = unicode;
   run.codes = std::move(codes);

@@ -25,6 +25,14 @@ struct TextRun {
   std::int16_t thickness = 0;     // the font map entry's stroke thickness
   std::int16_t font = 2;          // stroked font number
   std::int16_t charHeight = 0;    // VDC
+  // What outline text reads instead of the font map's stroked font: the
+  // TEXT FONT INDEX, the string's bytes as the file gave them (before the
+  // translation into the stroked fonts' codes), and the file's own
+  // expansion and spacing.
+  std::int16_t fontIndex = 1;
+  std::string bytes;
+  Fixed16 fileExpansion = kFixedOne;
+  Fixed16 fileSpacing = 0;
   std::string text;               // translated (a run of bytes)
   // A run of ISO 10646 text: its code points instead of bytes.
   bool unicode = false;
@@ -35,6 +43,7 @@ struct TextRun {
   std::int16_t spacingVdc = 0;    // VDC added after every character
   Fixed16 pathSpacing = 0;        // the same along the up vector (16.16 VDC), for vertical paths
   Fixed16 spacingFine = 0;        // spacingVdc in 16.16, for the modern screen's layouts along a path
+  std::int32_t face = -1;         // the outline face it is laid out in; -1: its stroked font
 };
 
 // The text waiting for its final element. Pending runs hold at most this

@@ -12,7 +12,8 @@ the page, and the ?file=&keys= parameters are checked against --keys. A
 damaged file and a file that is no CGM show what they can, and the page
 goes on answering keys and buttons. With the modern screen switched on (and
 smooth), at every wait the canvas holds, at the canvas's own size, what
-`zant-export --size WxH --colour true [--smooth]` writes. Prints the module's size and the time
+`zant-export --size WxH --colour true --fonts stroke [--smooth]` writes
+(the page keeps the stroked fonts). Prints the module's size and the time
 to the first picture.
 """
 
@@ -285,7 +286,9 @@ def check_modern_screen(browser, base_url, zant_export, workdir, sample, keys, s
     browser.window_size(1400, 1300)
     size = browser.run("return [window.innerWidth, window.innerHeight, window.devicePixelRatio];")
     width, height = 1280, 960
-    extra = ["--size", "%dx%d" % (width, height), "--colour", "true"] + (["--smooth"] if smooth else [])
+    # The page keeps the stroked fonts (it has no outline fonts).
+    extra = ["--size", "%dx%d" % (width, height), "--colour", "true", "--fonts", "stroke"] + \
+        (["--smooth"] if smooth else [])
     label = "modern screen %dx%d%s" % (width, height, ", smooth" if smooth else "")
     screens = export_screens(zant_export, os.path.join(workdir, label.replace(" ", "-")),
                              ",".join(keys), sample, extra)
@@ -474,7 +477,7 @@ def main():
                                  not s["modern"]["smooth"])
         size = (state["modern"]["width"], state["modern"]["height"])
         small = export_screens(zant_export, os.path.join(workdir, "modern-small"), "Esc", sample,
-                               ("--size", "%dx%d" % size, "--colour", "true"))
+                               ("--size", "%dx%d" % size, "--colour", "true", "--fonts", "stroke"))
         problem = same_picture(browser.canvas(), read_png(small[0]))
         check(size == (640, 480) and problem is None,
               "modern screen after the window shrinks: %dx%d (%s)" % (size + (problem or "same",)))
