@@ -169,37 +169,35 @@ void goToPicture(Interpreter& in, std::int32_t number) {
   in.dispatcher.goToPicture = number;
 }
 
-// Where a fraction of the screen (PointerAction) lies in offset VDC, by the
-// mapping the picture was drawn with.
-std::int32_t vdcOfScreenX(const Interpreter& in, std::int32_t fraction) {
-  const DeviceMapping& m = in.mapping;
-  const std::int64_t pixel = (std::int64_t{fraction} * (m.screenMaxX + 1)) >> 16;
-  if (m.scaleX == 0) return 0;
-  return static_cast<std::int32_t>(((pixel - m.originX) * 65536) / m.scaleX);
-}
-std::int32_t vdcOfScreenY(const Interpreter& in, std::int32_t fraction) {
-  const DeviceMapping& m = in.mapping;
-  const std::int64_t pixel = (std::int64_t{fraction} * (m.screenMaxY + 1)) >> 16;
-  if (m.scaleY == 0) return 0;
-  return static_cast<std::int32_t>(((pixel - m.originY) * 65536) / m.scaleY);
-}
-std::int32_t vdcLength(std::int32_t fraction, int pixels, Fixed16 scale) {
+// A distance on the screen (a fraction of its width or height, as
+// PointerAction gives it) in VDC units, by the mapping the picture was drawn
+// with (its sign says the direction on the screen).
+std::int32_t vdcLength(std::int32_t fraction, int screenMax, Fixed16 scale) {
   if (scale == 0) return 0;
-  return static_cast<std::int32_t>(((std::int64_t{fraction} * pixels) >> 16) * 65536 / scale);
+  return static_cast<std::int32_t>(std::int64_t{fraction} * screenMax / scale);
 }
 
 // The pointer's command on the view; false when it changes nothing.
 bool pointerCommand(Interpreter& in, const PointerAction& action) {
   switch (action.kind) {
-    case PointerAction::Kind::kZoomIn:
-      return zoomInAbout(in.zoom, in.vdc.extent, vdcOfScreenX(in, action.x), vdcOfScreenY(in, action.y));
+    case PointerAction::Kind::kZoomIn: {
+      // The mapping centres the view window on the screen: the point is the
+      // window's centre moved by the pointer's distance from the screen's.
+      const DeviceMapping& m = in.mapping;
+      const VdcRect& w = in.zoom.viewWindow;
+      const std::int32_t px = (std::int32_t{w.x1} + w.x2) / 2 +
+                              vdcLength(action.x - kPointerWhole / 2, m.screenMaxX, m.scaleX);
+      const std::int32_t py = (std::int32_t{w.y1} + w.y2) / 2 +
+                              vdcLength(action.y - kPointerWhole / 2, m.screenMaxY, m.scaleY);
+      return zoomInAbout(in.zoom, in.vdc.extent, px, py);
+    }
     case PointerAction::Kind::kZoomOut:
       return zoomOut(in.zoom, in.vdc.extent);
     case PointerAction::Kind::kMove: {
       // The picture follows the pointer: the view moves the other way.
       const DeviceMapping& m = in.mapping;
-      return moveView(in.zoom, in.vdc.extent, -vdcLength(action.dx, m.screenMaxX + 1, m.scaleX),
-                      -vdcLength(action.dy, m.screenMaxY + 1, m.scaleY));
+      return moveView(in.zoom, in.vdc.extent, -vdcLength(action.dx, m.screenMaxX, m.scaleX),
+                      -vdcLength(action.dy, m.screenMaxY, m.scaleY));
     }
   }
   return false;
