@@ -82,9 +82,9 @@ for adapter in vga ega; do
     "$ZANT_BUILD/zant-png-same" "$work/window-$adapter/$name" "$work/export-$adapter/$name" ||
       fail "$adapter $name: what the window shows differs from zant-export's picture"
   done
-  # The title names the file and the picture (the prompt before the file
-  # comes first).
-  grep -qx '0002 ZANT - SAMPLE.CGM - picture 1' "$work/window-$adapter/titles.txt" ||
+  # The title names the file and the picture of how many (the prompt before
+  # the file comes first).
+  grep -qx '0002 ZANT - SAMPLE.CGM - picture 1 of 8' "$work/window-$adapter/titles.txt" ||
     fail "$adapter: the window's title at the first picture: $(sed -n 2p "$work/window-$adapter/titles.txt")"
 done
 
@@ -119,7 +119,8 @@ grep -qx "zant: CUT.CGM: warning: the file ends inside picture $((10#${last%.png
 [ -s "$work/beep.err" ] && fail "zant wrote to standard error: $(head -3 "$work/beep.err")"
 
 # The mouse and Ctrl-C, sent as a user sends them (xdotool, a signal): the
-# wheel zooms in as keypad + does, a left click goes on to the next picture,
+# wheel at the middle of the picture zooms in as keypad + does, a left click
+# goes on to the next picture,
 # and SIGINT (Ctrl-C in the terminal) ends the run with status 0 as Escape.
 if command -v xdotool >/dev/null 2>&1; then
   cat >"$work/mouse.sh" <<'SCRIPT'
@@ -135,7 +136,9 @@ await() {  # waits for a snapshot file
 }
 await 0001.png || { echo "no first picture"; kill $pid; exit 1; }
 wid=$(xdotool search --sync --onlyvisible --name '^ZANT' | head -n 1)
-xdotool mousemove --window "$wid" 200 200
+# The wheel zooms about the pointer: at the middle of the picture as keypad +.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT / 2))
 xdotool click 4
 await 0002.png || { echo "the wheel did not redraw"; kill $pid; exit 1; }
 xdotool click 1

@@ -449,7 +449,7 @@ def main():
         state = browser.wait_for("the message about noise.cgm", lambda s: s["ended"])
         width, height, pixels = browser.canvas()
         check(width == 640 and height == 480 and pixels.count(b"\xaa\xaa\xaa") > 100,
-              "noise: 'is not a (Binary Encoded) CGM file' on the text screen")
+              "noise: 'is not a CGM file' on the text screen")
 
         # A file that is not there: the viewer's not-found message.
         browser.open(base_url + "index.html?file=missing.cgm")
