@@ -50,6 +50,19 @@ class WebDevice : public RasterDevice {
   void pictureShown(int number) override;
   void fileCutShort(int number) override;
   bool waitsAtCutPicture() const override { return true; }
+  // The modern screen is the page's modern viewer: the last picture stays,
+  // Left at the whole picture goes back, a pattern's files need no prompt.
+  bool modernViewer() const override { return modernScreen() != nullptr; }
+  bool showHelp(const std::vector<std::string>& lines) override;
+  void hideHelp() override;
+  bool showMessage(const std::string& text) override;
+  bool takePointerAction(PointerAction* action) override;
+
+  // The pointer on the canvas (web_page.js): queued with the key kKeyPointer.
+  void pointer(const PointerAction& action);
+  // The canvas has a new size: the modern screen takes it at the picture's
+  // end and the picture is drawn again.
+  void resize(int width, int height);
 
   // A key from the page: a whole PC key (character low, scan code high), or
   // a typed ASCII character (with the scan code of the key that types it).
@@ -73,6 +86,11 @@ class WebDevice : public RasterDevice {
   double lastPresent_ = 0;
   double presentCostMs_ = 0;  // what the last present of a drawing took
   std::vector<std::uint8_t> rgba_;
+  std::vector<PointerAction> pointerActions_;
+  std::vector<std::string> panel_;  // the text shown over the picture
+  bool atPictureEnd_ = false;
+  int pendingWidth_ = 0;  // a size the canvas took, not yet drawn at
+  int pendingHeight_ = 0;
 };
 
 }  // namespace zant

@@ -193,6 +193,8 @@ bool pointerCommand(Interpreter& in, const PointerAction& action) {
     }
     case PointerAction::Kind::kZoomOut:
       return zoomOut(in.zoom, in.vdc.extent);
+    case PointerAction::Kind::kShowPicture:
+      return false;  // not a view's: waitAtPictureEnd goes to the picture
     case PointerAction::Kind::kMove: {
       // The picture follows the pointer: the view moves the other way.
       const DeviceMapping& m = in.mapping;
@@ -220,7 +222,15 @@ PictureEndOutcome waitAtPictureEnd(Interpreter& in) {
     }
     if (typed == kKeyPointer) {
       PointerAction action;
-      if (device.takePointerAction(&action) && pointerCommand(in, action)) {
+      if (!device.takePointerAction(&action)) continue;
+      if (action.kind == PointerAction::Kind::kShowPicture) {
+        if (action.x >= 1 && action.x != d.pictureNumber && action.x <= countPictures(in)) {
+          goToPicture(in, action.x);
+          return PictureEndOutcome::kShownAgain;
+        }
+        continue;
+      }
+      if (pointerCommand(in, action)) {
         redrawPicture(in);
         return PictureEndOutcome::kShownAgain;
       }

@@ -325,9 +325,17 @@ void waitKey(Viewer& v) {
   Device& device = v.device;
   v.console.flush();
   device.delay(100);
-  device.waitForKey();
-  const int character =
-      keyCharacter(commandKey(static_cast<std::uint16_t>(device.bioskey(kKeyRead))));
+  std::uint16_t typed = 0;
+  for (;;) {
+    device.waitForKey();
+    typed = static_cast<std::uint16_t>(device.bioskey(kKeyRead));
+    // What the pointer did, or a new size, is no answer to a prompt.
+    if (typed != kKeyPointer && typed != kKeyRedraw) break;
+    PointerAction dropped;
+    while (device.takePointerAction(&dropped)) {
+    }
+  }
+  const int character = keyCharacter(commandKey(typed));
   v.run.showRequested = 0;
   v.run.quitRequested = 0;
   if (character == kCharEscape) v.run.quitRequested = 1;

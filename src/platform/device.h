@@ -62,9 +62,10 @@ constexpr std::uint16_t makeKey(int character, int scanCode) {
 }
 
 // A pointer command (Device::takePointerAction): x, y (and dx, dy) are
-// fractions of the screen, 1 << 16 the whole width or height, y down.
+// fractions of the screen, 1 << 16 the whole width or height, y down; or a
+// click on a picture's thumbnail (kShowPicture, x its number).
 struct PointerAction {
-  enum class Kind { kZoomIn, kZoomOut, kMove } kind = Kind::kZoomIn;
+  enum class Kind { kZoomIn, kZoomOut, kMove, kShowPicture } kind = Kind::kZoomIn;
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t dx = 0;
