@@ -30,15 +30,16 @@ void put(PanelImage& image, int x, int y, Colour c) {
   if (image.channels == 4) p[3] = 255;
 }
 
-// The panel's ground: what lies beneath, darkened to an eighth over dark blue.
+// The panel's ground: what lies beneath, darkened to a sixteenth over dark
+// blue, so that the text reads on any picture.
 void darken(PanelImage& image, int x, int y) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
   std::uint8_t* p = image.pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                                     static_cast<std::size_t>(x)) *
                                        static_cast<std::size_t>(image.channels);
-  p[0] = static_cast<std::uint8_t>(p[0] / 8 + 8);
-  p[1] = static_cast<std::uint8_t>(p[1] / 8 + 12);
-  p[2] = static_cast<std::uint8_t>(p[2] / 8 + 40);
+  p[0] = static_cast<std::uint8_t>(p[0] / 16 + 8);
+  p[1] = static_cast<std::uint8_t>(p[1] / 16 + 12);
+  p[2] = static_cast<std::uint8_t>(p[2] / 16 + 44);
   if (image.channels == 4) p[3] = 255;
 }
 

@@ -683,11 +683,13 @@ int WindowDevice::bioskey(int command) {
         return terminal().readKey();
       }
     }
-    if (!note_.empty()) {
+    const int key = takeQueuedKey(keys_);
+    // The note stays through redraws and the pointer, until a key is pressed.
+    if (!note_.empty() && key != kKeyRedraw && key != kKeyPointer) {
       note_.clear();
       dirty_ = true;
     }
-    return takeQueuedKey(keys_);
+    return key;
   }
   return 0;
 }
