@@ -81,7 +81,10 @@ int WebDevice::bioskey(int command) {
   }
   if (command == kKeyRead) {
     if (keys_.queue.empty()) waitForKey();
-    return takeQueuedKey(keys_);
+    const int key = takeQueuedKey(keys_);
+    // The note stays through redraws and the pointer, until a key is pressed.
+    if (key != kKeyRedraw && key != kKeyPointer) note_.clear();
+    return key;
   }
   return 0;
 }
@@ -137,7 +140,11 @@ void WebDevice::sound(int hertz) {
 
 void WebDevice::nosound() { pageTone(0); }
 
-void WebDevice::fileShown(const std::string& name) { pageFileShown(name.c_str()); }
+void WebDevice::fileShown(const std::string& name) {
+  fileName_ = name;
+  note_.clear();
+  pageFileShown(name.c_str());
+}
 
 void WebDevice::pictureShown(int number) {
   atPictureEnd_ = true;
@@ -194,7 +201,12 @@ void WebDevice::resize(int width, int height) {
   typeKey(kKeyRedraw);
 }
 
-void WebDevice::fileCutShort(int number) { pageFileCutShort(number); }
+void WebDevice::fileCutShort(int number) {
+  if (number > 0 && note_.empty()) {
+    note_ = {fileName_ + " ends early", "picture " + std::to_string(number) + " is shown as far as it goes"};
+  }
+  pageFileCutShort(number);
+}
 
 void WebDevice::present() {
   const Rgb6 border = borderColour();
@@ -205,6 +217,7 @@ void WebDevice::present() {
     const int mh = modern->screen().height;
     rgba_.resize(static_cast<std::size_t>(mw) * static_cast<std::size_t>(mh) * 4);
     modern->writeRows(0, mh, shown, rgba_.data());
+    if (!note_.empty()) drawTextPanel({rgba_.data(), mw, mh, 4}, note_, panelScale(mh), true);
     if (!panel_.empty()) drawTextPanel({rgba_.data(), mw, mh, 4}, panel_, panelScale(mh));
     pageShowFrame(rgba_.data(), mw, mh, eightBit(border.red), eightBit(border.green),
                   eightBit(border.blue));
@@ -231,6 +244,7 @@ void WebDevice::present() {
     to[2] = c[2];
     to[3] = 255;
   }
+  if (!note_.empty()) drawTextPanel({rgba_.data(), w, h, 4}, note_, 1, true);
   if (!panel_.empty()) drawTextPanel({rgba_.data(), w, h, 4}, panel_, 1);
   pageShowFrame(rgba_.data(), w, h, eightBit(border.red), eightBit(border.green),
                 eightBit(border.blue));

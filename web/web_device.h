@@ -88,6 +88,8 @@ class WebDevice : public RasterDevice {
   std::vector<std::uint8_t> rgba_;
   std::vector<PointerAction> pointerActions_;
   std::vector<std::string> panel_;  // the text shown over the picture
+  std::vector<std::string> note_;   // at its foot: the file ends early, until a key
+  std::string fileName_;
   bool atPictureEnd_ = false;
   int pendingWidth_ = 0;  // a size the canvas took, not yet drawn at
   int pendingHeight_ = 0;

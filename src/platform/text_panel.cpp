@@ -45,7 +45,7 @@ void darken(PanelImage& image, int x, int y) {
 
 }  // namespace
 
-int panelScale(int height) { return height <= 720 ? 1 : std::max(1, height / 480); }
+int panelScale(int height) { return std::max(1, (height + 240) / 480); }
 
 void drawTextPanel(PanelImage image, const std::vector<std::string>& lines, int scale, bool atBottom) {
   if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || lines.empty()) return;

@@ -22,8 +22,8 @@ struct PanelImage {
 // picture in view) instead of its middle.
 void drawTextPanel(PanelImage image, const std::vector<std::string>& lines, int scale, bool atBottom = false);
 
-// The scale a screen of this height draws the panel at: 1 up to 720 rows
-// (the 640-wide screens), then a whole step for every 480 rows.
+// The scale a screen of this height draws the panel at: 1 below 720 rows
+// (the 640-wide screens), then a whole step for every 480 rows more.
 int panelScale(int height);
 
 }  // namespace zant
