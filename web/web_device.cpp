@@ -80,34 +80,29 @@ int WebDevice::bioskey(int command) {
     return queuedKeyValue(keys_);
   }
   if (command == kKeyRead) {
-    if (keys_.queue.empty()) waitForKey();
-    const int key = takeQueuedKey(keys_);
-    // The note stays through redraws and the pointer, until a key is pressed.
-    if (key != kKeyRedraw && key != kKeyPointer) note_.clear();
-    return key;
+    for (;;) {
+      if (keys_.queue.empty()) waitForKey();
+      const int key = takeQueuedKey(keys_);
+      if (key != kKeyRedraw) return key;
+      // A new size is drawn at a picture's end; elsewhere the redraw it
+      // asked for is no key, and the size waits for the next picture's end.
+      if (!waitingAtPictureEnd_) continue;
+      if (pendingWidth_ > 0 && modernScreen() != nullptr) {
+        const TrueColourRaster* modern = modernScreen();
+        if (modern->screen().width != pendingWidth_ || modern->screen().height != pendingHeight_) {
+          resizeModernScreen(pendingWidth_, pendingHeight_);
+        }
+        pendingWidth_ = pendingHeight_ = 0;
+      }
+      return key;
+    }
   }
   return 0;
 }
 
 void WebDevice::waitForKey() {
-  const bool pictureEnd = atPictureEnd_;
+  waitingAtPictureEnd_ = atPictureEnd_;
   atPictureEnd_ = false;
-  // A new size is drawn at a picture's end; elsewhere the redraw it asked
-  // for is no key.
-  for (auto it = keys_.queue.begin(); it != keys_.queue.end();) {
-    if (*it == kKeyRedraw && !pictureEnd) {
-      it = keys_.queue.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (pictureEnd && pendingWidth_ > 0 && modernScreen() != nullptr) {
-    const TrueColourRaster* modern = modernScreen();
-    if (modern->screen().width != pendingWidth_ || modern->screen().height != pendingHeight_) {
-      resizeModernScreen(pendingWidth_, pendingHeight_);
-    }
-    pendingWidth_ = pendingHeight_ = 0;
-  }
   ++keyWaits_;
   if (graphicsActive()) present();
   scriptWaitBegins(keys_);
@@ -141,8 +136,6 @@ void WebDevice::sound(int hertz) {
 void WebDevice::nosound() { pageTone(0); }
 
 void WebDevice::fileShown(const std::string& name) {
-  fileName_ = name;
-  note_.clear();
   pageFileShown(name.c_str());
 }
 
@@ -162,16 +155,6 @@ void WebDevice::hideHelp() {
   if (panel_.empty()) return;
   panel_.clear();
   present();
-}
-
-bool WebDevice::showMessage(const std::string& text) {
-  // Without graphics the text screen shows the message already.
-  if (!graphicsActive()) return false;
-  panel_ = {"ZANT", text, "", "Press any key to go on."};
-  waitForKey();
-  bioskey(kKeyRead);
-  panel_.clear();
-  return true;
 }
 
 void WebDevice::pointer(const PointerAction& action) {
@@ -202,9 +185,6 @@ void WebDevice::resize(int width, int height) {
 }
 
 void WebDevice::fileCutShort(int number) {
-  if (number > 0 && note_.empty()) {
-    note_ = {fileName_ + " ends early", "picture " + std::to_string(number) + " is shown as far as it goes"};
-  }
   pageFileCutShort(number);
 }
 
@@ -217,7 +197,6 @@ void WebDevice::present() {
     const int mh = modern->screen().height;
     rgba_.resize(static_cast<std::size_t>(mw) * static_cast<std::size_t>(mh) * 4);
     modern->writeRows(0, mh, shown, rgba_.data());
-    if (!note_.empty()) drawTextPanel({rgba_.data(), mw, mh, 4}, note_, panelScale(mh), true);
     if (!panel_.empty()) drawTextPanel({rgba_.data(), mw, mh, 4}, panel_, panelScale(mh));
     pageShowFrame(rgba_.data(), mw, mh, eightBit(border.red), eightBit(border.green),
                   eightBit(border.blue));
@@ -244,7 +223,6 @@ void WebDevice::present() {
     to[2] = c[2];
     to[3] = 255;
   }
-  if (!note_.empty()) drawTextPanel({rgba_.data(), w, h, 4}, note_, 1, true);
   if (!panel_.empty()) drawTextPanel({rgba_.data(), w, h, 4}, panel_, 1);
   pageShowFrame(rgba_.data(), w, h, eightBit(border.red), eightBit(border.green),
                 eightBit(border.blue));

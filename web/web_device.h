@@ -15,6 +15,10 @@
 // keys. stop() answers every wait and peek with Escape, so that a run ends
 // soon, wherever it is.
 //
+// A message about a file (not found, no CGM file) is shown on the text
+// screen in the canvas, as the run ends. F1 and "?" draw the key help over
+// the picture; the pointer's commands come from the page (pointer).
+//
 // What the page shows is handed to its script through the functions of
 // web_page.js: each presented frame (8-bit RGBA, the screen's own size), the
 // border colour, the file and picture numbers, the waits, the tone.
@@ -55,7 +59,6 @@ class WebDevice : public RasterDevice {
   bool modernViewer() const override { return modernScreen() != nullptr; }
   bool showHelp(const std::vector<std::string>& lines) override;
   void hideHelp() override;
-  bool showMessage(const std::string& text) override;
   bool takePointerAction(PointerAction* action) override;
 
   // The pointer on the canvas (web_page.js): queued with the key kKeyPointer.
@@ -88,9 +91,8 @@ class WebDevice : public RasterDevice {
   std::vector<std::uint8_t> rgba_;
   std::vector<PointerAction> pointerActions_;
   std::vector<std::string> panel_;  // the text shown over the picture
-  std::vector<std::string> note_;   // at its foot: the file ends early, until a key
-  std::string fileName_;
-  bool atPictureEnd_ = false;
+  bool atPictureEnd_ = false;         // the next key wait is a picture's end
+  bool waitingAtPictureEnd_ = false;  // the key wait in progress (or last) is one
   int pendingWidth_ = 0;  // a size the canvas took, not yet drawn at
   int pendingHeight_ = 0;
 };

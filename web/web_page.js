@@ -183,6 +183,8 @@ var zantPage = (function () {
     showCounter();
   }
 
+  // Said in the message line just above the canvas, which stays the picture
+  // as zant-export writes it.
   function fileCutShort(number) {
     if (number > 0) pictureShown(number);
     message(number > 0
@@ -297,12 +299,14 @@ var zantPage = (function () {
   // The one place that turns a pointer's place into a point of the picture:
   // fractions of the screen (kPointerWhole the whole width or height, y
   // down), as the module's pointer commands take them.
+  // The place is taken to the nearest edge between the screen's pixels.
   function screenPoint(event) {
     const box = canvas.getBoundingClientRect();
     const x = box.width > 0 ? (event.clientX - box.left) / box.width : 0.5;
     const y = box.height > 0 ? (event.clientY - box.top) / box.height : 0.5;
-    return {x: Math.round(Math.min(1, Math.max(0, x)) * kPointerWhole),
-            y: Math.round(Math.min(1, Math.max(0, y)) * kPointerWhole)};
+    const snap = function (f, pixels) { return Math.round(Math.min(1, Math.max(0, f)) * pixels) / pixels; };
+    return {x: Math.round(snap(x, canvas.width) * kPointerWhole),
+            y: Math.round(snap(y, canvas.height) * kPointerWhole)};
   }
 
   function pointerCommand(kind, x, y) {
