@@ -110,6 +110,15 @@ for name in $cut_list; do
 done
 grep -qx "zant: CUT.CGM: warning: the file ends inside picture $((10#${last%.png})) (shown as far as it goes)" \
   "$work/cut.err" || fail "the cut file: standard error says: $(cat "$work/cut.err")"
+# As the window shows it, the picture the file ends in says so at its foot;
+# the pictures before it are as they are.
+(cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_WINDOW_SNAPSHOT="$work/window-cut-shown" \
+  ZANT_WINDOW_SNAPSHOT_SHOWN=1 ZANT_WINDOW_KEYS="$(printf 'Enter %.0s' $(seq 20))" \
+  timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" CUT.CGM >/dev/null 2>&1)
+"$ZANT_BUILD/zant-png-same" "$work/window-cut-shown/0001.png" "$work/export-cut/0001.png" ||
+  fail "the cut file as shown: its first picture differs from zant-export's"
+"$ZANT_BUILD/zant-png-same" "$work/window-cut-shown/$last" "$work/export-cut/$last" >/dev/null 2>&1 &&
+  fail "the cut file as shown: no note that it ends early on picture ${last%.png}"
 
 # Going between pictures: each wait shows what zant-export writes for the
 # same keys, and the title says which picture of how many.
