@@ -230,6 +230,14 @@ TEST(PictureNavigation, AWindowShowsTheMessagesAboutFiles) {
     EXPECT_EQ(run.run(c.args), 1);
     EXPECT_EQ(run.window().messages, std::vector<std::string>{c.message});
     EXPECT_NE(run.errorOutput().find(c.message), std::string::npos) << run.errorOutput();
+    // A listing says it on the console only.
+    ViewerRun listing("", kAdapterVgaColour, false, false, FrontEnd::kWindow);
+    listing.dir().write("sub/a.cgm", markedFile(1));
+    listing.dir().write("photo.cgm", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "-?");
+    EXPECT_EQ(listing.run(args), 1);
+    EXPECT_TRUE(listing.window().messages.empty());
   }
 }
 

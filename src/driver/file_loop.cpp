@@ -208,7 +208,8 @@ std::string refusalOf(bool clearText, const std::string& path) {
 void reportProblem(Viewer& v, const std::string& consoleText, const std::string& screenText) {
   printError(v, consoleText);
   v.console.flush();
-  v.device.showMessage(screenText);
+  // A listing (-?) is text only.
+  if (v.settings.infoMode == 0) v.device.showMessage(screenText);
 }
 
 // A file named on its own that is no CGM file ends the loop.
