@@ -98,6 +98,16 @@ class WindowKeys : public ::testing::Test {
     return keys;
   }
 
+  // Ctrl with the letter closes the window: every wait from then on is
+  // answered with Escape, as after the close button.
+  void expectControlCloses(SDL_Keycode sym) {
+    pushKeyDown(sym, KMOD_LCTRL);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(device_.bioskey(kKeyPeek), 0);
+      EXPECT_EQ(device_.bioskey(kKeyRead), kKeyEscape);
+    }
+  }
+
   WindowDevice device_;
 };
 
@@ -177,19 +187,8 @@ TEST_F(WindowKeys, TheWheelZoomsADragMovesAndALeftClickGoesOn) {
   }
 }
 
-TEST_F(WindowKeys, ControlWAndControlQCloseTheWindow) {
-  for (const SDL_Keycode sym : {SDLK_w, SDLK_q}) {
-    WindowDevice device;
-    device.initgraph(kDriverVga, kModeVgaHigh);
-    ASSERT_TRUE(device.graphicsActive());
-    pushKeyDown(sym, KMOD_LCTRL);
-    // Every wait from now on is answered with Escape, as after the close button.
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_NE(device.bioskey(kKeyPeek), 0);
-      EXPECT_EQ(device.bioskey(kKeyRead), kKeyEscape);
-    }
-  }
-}
+TEST_F(WindowKeys, ControlWClosesTheWindow) { expectControlCloses(SDLK_w); }
+TEST_F(WindowKeys, ControlQClosesTheWindow) { expectControlCloses(SDLK_q); }
 
 TEST_F(WindowKeys, TheTitleSaysThePictureOfHowMany) {
   device_.fileShown("A.CGM");
