@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/config.h"
 #include "driver/options.h"
 #include "driver/startup.h"
 #include "platform/console.h"
@@ -23,10 +24,16 @@ int main(int argc, char** argv) {
     case zant::LongOption::kNone:
       break;
   }
-  const bool modern = zant::takeModernOption(args);
+  bool modern = zant::takeModernOption(args);
   const bool strokedText = zant::takeFontsOption(args);
+  const zant::HostEnvironment host = zant::currentHostEnvironment(argc > 0 ? argv[0] : "zant");
+  if (!modern) {
+    // MODERN in the configuration file chooses the window's mode; the run
+    // reads the file again for everything else (and says what is wrong in it).
+    zant::ViewerSettings configured;
+    if (zant::readConfiguration(configured, host) == 0) modern = configured.modernViewer != 0;
+  }
   zant::WindowDevice device(modern, strokedText);
   zant::StdoutConsole console;
-  const zant::HostEnvironment host = zant::currentHostEnvironment(argc > 0 ? argv[0] : "zant");
   return zant::runZant(device, console, host, args);
 }

@@ -12,10 +12,11 @@
 namespace zant::fuzz {
 
 // Zoom in to the deepest level, pan every way, zoom out twice, then flip
-// every setting, each of which shows the file again from its start. The
-// waits after the script are answered with Space.
+// every setting, each of which shows the file again from its start, then go
+// to the last picture, back one, and to the first. The waits after the
+// script are answered with Space.
 inline constexpr const char* kViewerScript =
-    "KP+ KP+ KP+ KP+ KP+ Up Down Left Right KP- KP- F G M D T H L J S";
+    "KP+ KP+ KP+ KP+ KP+ Up Down Left Right KP- KP- F G M D T H L J S End PgUp Home";
 
 // The keys typed ahead when the selector byte asks for them.
 inline constexpr const char* kTypedAheadKeys[8] = {"Space", "KP+", "KP-", "Up",
@@ -31,7 +32,7 @@ inline std::string viewerScriptText(const std::uint8_t* data, std::size_t size) 
   const std::string ahead = std::string(kTypedAheadKeys[(selector >> 3) & 7]) + "@" +
                             std::to_string((selector & 7) * 37);
   return ahead + " KP+ KP+ KP+ KP+ KP+ " + ahead +
-         " Up Down Left Right KP- KP- F G M D T H L J S";
+         " Up Down Left Right KP- KP- F G M D T H L J S End PgUp Home";
 }
 
 inline std::vector<ScriptedKey> viewerKeys(const std::uint8_t* data, std::size_t size) {

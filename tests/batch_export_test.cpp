@@ -458,7 +458,7 @@ TEST(BatchExport, EachFileOnItsOwnBadOnesNamedOnStandardError) {
                                                    "good-001.png", "good-002.png"}));
   const std::string err = c.err();
   EXPECT_NE(err.find("zant-export: missing.cgm: No such file or directory\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("zant-export: text.cgm is not a (Binary Encoded) CGM file\n"), std::string::npos);
+  EXPECT_NE(err.find("zant-export: text.cgm is not a CGM file (it looks like text)\n"), std::string::npos);
   EXPECT_NE(err.find("zant-export: folder.cgm: Is a directory\n"), std::string::npos);
   EXPECT_NE(err.find("zant-export: cut.cgm: warning: the file ends inside picture 3 (written as far "
                      "as it goes); 3 pictures written\n"),

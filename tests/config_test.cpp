@@ -139,6 +139,7 @@ TEST(ConfigFile, StatementsSetTheirFields) {
        }},
       {"FULLVDCEXTENT;", [](const ViewerSettings& s) { EXPECT_EQ(s.fullVdcExtent, 1); }},
       {"NOBEEPS\nNOBEEP;", [](const ViewerSettings& s) { EXPECT_EQ(s.noBeep, 1); }},
+      {"modern;", [](const ViewerSettings& s) { EXPECT_EQ(s.modernViewer, 1); }},
       {"FONTLIST 2 TRIP BON 100 0, SIMP BOFF 80 -10;",
        [](const ViewerSettings& s) {
          ASSERT_EQ(s.fontMapCount, 2);
@@ -200,6 +201,7 @@ TEST(ConfigFile, SyntaxErrorsReportTheLineOfTheOffendingToken) {
       {"HARVARD(1,2,3,4,5);", 1},
       {"HARVARD(1,2;", 1},
       {"NOBEEPS;", 1},
+      {"MODERN 1;", 1},
       {"NOBEEP\nMONOCHROME;", 2},                     // missing ";" at the end of a line
       {"{ a comment\nover three\nlines }\nCOLORMODE CGA;", 4},
       {"/* a comment\nover three\nlines */ COLORMODE CGA;", 3},

@@ -46,7 +46,8 @@ TEST(SourceFiles, NamesAndDefaultExtension) {
       {{}, "pic.dat", "\nSource File pic.dat Not Found\n", 1},
       {{"a.cgm"}, "*.XYZ", "\nSource File *.XYZ Not Found\n", 1},
       {{"a.cgm"}, "?", "\nSource File ? Not Found\n", 1},
-      {{"sub/a.cgm"}, "sub", "\nSource File sub.CGM Not Found\n", 1},  // a directory
+      // A directory is said to be one, and no ".CGM" is tried after it.
+      {{"sub/a.cgm"}, "sub", "\n sub is a directory, not a CGM file\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -64,7 +65,7 @@ TEST(SourceFiles, ControlCharactersInNamesAreNotSentToTheTerminal) {
   EXPECT_EQ(r.run({"-?", "*.cgm"}), 1);
   EXPECT_EQ(r.output(),
             "\n\n File a?[2Jb.cgm,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
-            "\n a?[2Jb.cgm is not a (Binary Encoded) CGM file\n"
+            "\n a?[2Jb.cgm is not a CGM file\n"
             "\n Press any key to continue or ESC to exit.\n");
 }
 
@@ -73,20 +74,32 @@ TEST(FileLoop, FilesThatAreNotCgmSingleFile) {
     const char* label;
     std::vector<std::uint8_t> bytes;
     bool accepted;
+    const char* looksLike = "";  // what the message says the file is
   };
+  const auto bytesOf = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
   const Case cases[] = {
-      {"empty file", {}, false},
-      {"text file", {'h', 'e', 'l', 'l', 'o', '\n'}, false},
+      {"empty file", {}, false, " (it is empty)"},
+      {"text file", {'h', 'e', 'l', 'l', 'o', '\n'}, false, " (it looks like text)"},
       {"one NO-OP first", Metafile().noOp(4).beginMetafile("N").endMetafile().bytes(), true},
       {"two NO-OPs first", Metafile().noOp().noOp().beginMetafile("N").endMetafile().bytes(), false},
       {"clear text encoding", {'B', 'E', 'G', 'M', 'F', ' ', '"', 'N', '"', ';'}, true},
       {"lower-case clear text after a comment",
        {'%', ' ', 'c', ' ', '%', '\n', 'b', 'e', 'g', '_', 'm', 'f', ' ', '\'', 'N', '\'', ';'}, true},
-      {"clear text not starting with BEGIN METAFILE", {'B', 'E', 'G', 'P', 'I', 'C', ' ', '"', 'x', '"', ';'}, false},
-      {"a longer keyword", {'B', 'E', 'G', 'M', 'F', 'X', ' ', '"', 'x', '"', ';'}, false},
+      {"clear text not starting with BEGIN METAFILE", {'B', 'E', 'G', 'P', 'I', 'C', ' ', '"', 'x', '"', ';'},
+       false, " (it looks like text)"},
+      {"a longer keyword", {'B', 'E', 'G', 'M', 'F', 'X', ' ', '"', 'x', '"', ';'}, false,
+       " (it looks like text)"},
       // The character encoding's BEGIN METAFILE opcode (0x30 0x20), a name
       // string, then END METAFILE (0x30 0x21).
       {"character encoding", {0x30, 0x20, 0x58, 0x1B, 0x5C, 0x30, 0x21}, false},
+      // Files of other kinds, by their first bytes.
+      {"PNG", bytesOf(std::string_view("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), false, " (it looks like a PNG image)"},
+      {"PDF", bytesOf("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"), false, " (it looks like a PDF document)"},
+      {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}, false, " (it looks like a JPEG image)"},
+      {"ZIP", {'P', 'K', 3, 4, 20, 0, 0, 0}, false, " (it looks like a ZIP archive)"},
+      {"SVG", bytesOf("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n"), false,
+       " (it looks like an SVG image)"},
+      {"UTF-8 text", bytesOf("gr\xc3\xbc\xc3\x9f" "e\n"), false, " (it looks like text)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -98,7 +111,7 @@ TEST(FileLoop, FilesThatAreNotCgmSingleFile) {
         EXPECT_EQ(r.output(), info ? "\n Begin Metafile \"N\"\n" : "");
         EXPECT_EQ(r.errorOutput(), "");
       } else {
-        EXPECT_EQ(r.output(), "\n file.dat is not a (Binary Encoded) CGM file\n");
+        EXPECT_EQ(r.output(), std::string("\n file.dat is not a CGM file") + c.looksLike + "\n");
         EXPECT_EQ(r.errorOutput(), r.output());
       }
       EXPECT_FALSE(r.device().graphicsActive());
@@ -162,10 +175,10 @@ TEST(FileLoop, InfoModePatternWithAFileThatIsNotCgm) {
   r.dir().write("a.cgm", {1, 2, 3, 4});
   r.dir().write("b.cgm", tinyMetafile("B"));
   EXPECT_EQ(r.run({"-?", "*.cgm"}), 1);
-  EXPECT_EQ(r.errorOutput(), "\n a.cgm is not a (Binary Encoded) CGM file\n");
+  EXPECT_EQ(r.errorOutput(), "\n a.cgm is not a CGM file\n");
   EXPECT_EQ(r.output(),
             "\n\n File a.cgm,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
-            "\n a.cgm is not a (Binary Encoded) CGM file\n"
+            "\n a.cgm is not a CGM file\n"
             "\n Press any key to continue or ESC to exit."
             "\n\n File b.cgm,\n Press Space Bar for Information, Enter to skip or ESC to exit.\n"
             "\n Begin Metafile \"B\"\n Metafile Version 1"
@@ -319,7 +332,7 @@ TEST(FileLoop, SingleNonCgmFileLeavesGraphicsBeforeItsMessage) {
   ViewerRun r;
   r.dir().write("x.cgm", {0xFF, 0xFF, 0xFF});
   EXPECT_EQ(r.run({"x.cgm"}), 1);
-  EXPECT_EQ(r.errorOutput(), "\n x.cgm is not a (Binary Encoded) CGM file\n");
+  EXPECT_EQ(r.errorOutput(), "\n x.cgm is not a CGM file\n");
   EXPECT_FALSE(r.device().graphicsActive());
 }
 

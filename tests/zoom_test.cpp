@@ -134,5 +134,58 @@ TEST(Zoom, InvertedAxesZoomAndPanTheWayTheArrowsPoint) {
   EXPECT_EQ(zoom.viewWindow, extent);
 }
 
+TEST(Zoom, AboutAPointKeepsThePointWhereItWas) {
+  struct Case {
+    const char* label;
+    VdcRect extent;
+    std::int32_t px, py;
+    VdcRect window;
+  };
+  const Case cases[] = {
+      // At the centre: as zoomIn.
+      {"centre", kDefaultExtent, 0, 0, {-8191, -8191, 8191, 8191}},
+      // A point at a quarter: the new centre half way to it; the point
+      // stays at the same fraction of the window.
+      {"quarter", kDefaultExtent, 8000, -4000, {-4191, -10191, 12191, 6191}},
+      // Near a corner: still inside the extent.
+      {"corner", kDefaultExtent, 16000, 16000, {-191, -191, 16191, 16191}},
+      // An extent with inverted axes: the same, the other way round.
+      {"inverted", {16384, 16384, -16383, -16383}, 16000, 16000, {16191, 16191, -191, -191}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ZoomState zoom = wholePicture(c.extent);
+    ASSERT_TRUE(zoomInAbout(zoom, c.extent, c.px, c.py));
+    EXPECT_EQ(zoom.viewWindow, c.window);
+    EXPECT_EQ(zoom.zoomLevel, 2);
+    // Zooming out returns to where the zoom began.
+    ASSERT_TRUE(zoomOut(zoom, c.extent));
+    EXPECT_EQ(zoom.viewWindow, c.extent);
+  }
+  // Deeper, near the edge: the point still stays, inside the extent.
+  ZoomState edge = wholePicture();
+  ASSERT_TRUE(zoomInAbout(edge, kDefaultExtent, 16000, 0));
+  ASSERT_TRUE(zoomInAbout(edge, kDefaultExtent, 16380, 0));
+  EXPECT_EQ(edge.viewWindow.x1, 3905 + 4190);
+  EXPECT_EQ(edge.viewWindow.x2, 12095 + 4190);
+  ZoomState deepest = wholePicture();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(zoomIn(deepest));
+  EXPECT_FALSE(zoomInAbout(deepest, kDefaultExtent, 100, 100));
+}
+
+TEST(Zoom, MovingTheViewStopsAtTheExtent) {
+  ZoomState zoom = wholePicture();
+  EXPECT_FALSE(moveView(zoom, kDefaultExtent, 100, 100));  // the whole picture does not move
+  ASSERT_TRUE(zoomIn(zoom));
+  ASSERT_TRUE(moveView(zoom, kDefaultExtent, 1000, -2000));
+  EXPECT_EQ(zoom.viewWindow, (VdcRect{-7191, -10191, 9191, 6191}));
+  // Far past the edge: up to it, no further; then nothing moves.
+  ASSERT_TRUE(moveView(zoom, kDefaultExtent, 30000, 30000));
+  EXPECT_EQ(zoom.viewWindow, (VdcRect{2, 2, 16384, 16384}));
+  EXPECT_FALSE(moveView(zoom, kDefaultExtent, 5, 5));
+  ASSERT_TRUE(moveView(zoom, kDefaultExtent, -30000, 0));
+  EXPECT_EQ(zoom.viewWindow.x1, -16383);
+}
+
 }  // namespace
 }  // namespace zant

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/pc_keys.h"
+#include "platform/text_panel.h"
 
 namespace zant {
 namespace {
@@ -79,13 +80,29 @@ int WebDevice::bioskey(int command) {
     return queuedKeyValue(keys_);
   }
   if (command == kKeyRead) {
-    if (keys_.queue.empty()) waitForKey();
-    return takeQueuedKey(keys_);
+    for (;;) {
+      if (keys_.queue.empty()) waitForKey();
+      const int key = takeQueuedKey(keys_);
+      if (key != kKeyRedraw) return key;
+      // A new size is drawn at a picture's end; elsewhere the redraw it
+      // asked for is no key, and the size waits for the next picture's end.
+      if (!waitingAtPictureEnd_) continue;
+      if (pendingWidth_ > 0 && modernScreen() != nullptr) {
+        const TrueColourRaster* modern = modernScreen();
+        if (modern->screen().width != pendingWidth_ || modern->screen().height != pendingHeight_) {
+          resizeModernScreen(pendingWidth_, pendingHeight_);
+        }
+        pendingWidth_ = pendingHeight_ = 0;
+      }
+      return key;
+    }
   }
   return 0;
 }
 
 void WebDevice::waitForKey() {
+  waitingAtPictureEnd_ = atPictureEnd_;
+  atPictureEnd_ = false;
   ++keyWaits_;
   if (graphicsActive()) present();
   scriptWaitBegins(keys_);
@@ -118,11 +135,58 @@ void WebDevice::sound(int hertz) {
 
 void WebDevice::nosound() { pageTone(0); }
 
-void WebDevice::fileShown(const std::string& name) { pageFileShown(name.c_str()); }
+void WebDevice::fileShown(const std::string& name) {
+  pageFileShown(name.c_str());
+}
 
-void WebDevice::pictureShown(int number) { pagePictureShown(number); }
+void WebDevice::pictureShown(int number) {
+  atPictureEnd_ = true;
+  pagePictureShown(number);
+}
 
-void WebDevice::fileCutShort(int number) { pageFileCutShort(number); }
+bool WebDevice::showHelp(const std::vector<std::string>& lines) {
+  if (!graphicsActive()) return false;
+  panel_ = lines;
+  present();
+  return true;
+}
+
+void WebDevice::hideHelp() {
+  if (panel_.empty()) return;
+  panel_.clear();
+  present();
+}
+
+void WebDevice::pointer(const PointerAction& action) {
+  if (keys_.queue.size() >= kKeyboardBufferKeys) return;
+  if (action.kind == PointerAction::Kind::kMove && !pointerActions_.empty() &&
+      pointerActions_.back().kind == PointerAction::Kind::kMove) {
+    // A drag's moves not yet taken are one move.
+    pointerActions_.back().dx += action.dx;
+    pointerActions_.back().dy += action.dy;
+    return;
+  }
+  pointerActions_.push_back(action);
+  typeKey(kKeyPointer);
+}
+
+bool WebDevice::takePointerAction(PointerAction* action) {
+  if (pointerActions_.empty()) return false;
+  *action = pointerActions_.front();
+  pointerActions_.erase(pointerActions_.begin());
+  return true;
+}
+
+void WebDevice::resize(int width, int height) {
+  if (modernScreen() == nullptr || width <= 0 || height <= 0) return;
+  pendingWidth_ = width;
+  pendingHeight_ = height;
+  typeKey(kKeyRedraw);
+}
+
+void WebDevice::fileCutShort(int number) {
+  pageFileCutShort(number);
+}
 
 void WebDevice::present() {
   const Rgb6 border = borderColour();
@@ -133,6 +197,7 @@ void WebDevice::present() {
     const int mh = modern->screen().height;
     rgba_.resize(static_cast<std::size_t>(mw) * static_cast<std::size_t>(mh) * 4);
     modern->writeRows(0, mh, shown, rgba_.data());
+    if (!panel_.empty()) drawTextPanel({rgba_.data(), mw, mh, 4}, panel_, panelScale(mh));
     pageShowFrame(rgba_.data(), mw, mh, eightBit(border.red), eightBit(border.green),
                   eightBit(border.blue));
     return;
@@ -158,6 +223,7 @@ void WebDevice::present() {
     to[2] = c[2];
     to[3] = 255;
   }
+  if (!panel_.empty()) drawTextPanel({rgba_.data(), w, h, 4}, panel_, 1);
   pageShowFrame(rgba_.data(), w, h, eightBit(border.red), eightBit(border.green),
                 eightBit(border.blue));
 }

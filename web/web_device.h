@@ -15,6 +15,10 @@
 // keys. stop() answers every wait and peek with Escape, so that a run ends
 // soon, wherever it is.
 //
+// A message about a file (not found, no CGM file) is shown on the text
+// screen in the canvas, as the run ends. F1 and "?" draw the key help over
+// the picture; the pointer's commands come from the page (pointer).
+//
 // What the page shows is handed to its script through the functions of
 // web_page.js: each presented frame (8-bit RGBA, the screen's own size), the
 // border colour, the file and picture numbers, the waits, the tone.
@@ -50,6 +54,18 @@ class WebDevice : public RasterDevice {
   void pictureShown(int number) override;
   void fileCutShort(int number) override;
   bool waitsAtCutPicture() const override { return true; }
+  // The modern screen is the page's modern viewer: the last picture stays,
+  // Left at the whole picture goes back, a pattern's files need no prompt.
+  bool modernViewer() const override { return modernScreen() != nullptr; }
+  bool showHelp(const std::vector<std::string>& lines) override;
+  void hideHelp() override;
+  bool takePointerAction(PointerAction* action) override;
+
+  // The pointer on the canvas (web_page.js): queued with the key kKeyPointer.
+  void pointer(const PointerAction& action);
+  // The canvas has a new size: the modern screen takes it at the picture's
+  // end and the picture is drawn again.
+  void resize(int width, int height);
 
   // A key from the page: a whole PC key (character low, scan code high), or
   // a typed ASCII character (with the scan code of the key that types it).
@@ -73,6 +89,12 @@ class WebDevice : public RasterDevice {
   double lastPresent_ = 0;
   double presentCostMs_ = 0;  // what the last present of a drawing took
   std::vector<std::uint8_t> rgba_;
+  std::vector<PointerAction> pointerActions_;
+  std::vector<std::string> panel_;  // the text shown over the picture
+  bool atPictureEnd_ = false;         // the next key wait is a picture's end
+  bool waitingAtPictureEnd_ = false;  // the key wait in progress (or last) is one
+  int pendingWidth_ = 0;  // a size the canvas took, not yet drawn at
+  int pendingHeight_ = 0;
 };
 
 }  // namespace zant

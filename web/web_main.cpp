@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cgm/clear_text.h"
+#include "cgm/dispatcher.h"
 #include "cgm/element_codes.h"
 #include "cgm/element_reader.h"
 #include "driver/screen_options.h"
@@ -21,6 +22,7 @@
 #include "platform/pc_font.h"
 #include "platform/pc_keys.h"
 #include "platform/files.h"
+#include "platform/raster_device.h"
 #include "web_device.h"
 
 namespace {
@@ -30,6 +32,8 @@ EM_JS(void, pageShowText, (const std::uint8_t* rgba, int width, int height),
 EM_JS(void, pageRunStarted, (void* device), { zantPage.runStarted(device); });
 EM_JS(void, pageRunEnded, (int status), { zantPage.runEnded(status); });
 EM_JS(void, pageMessage, (const char* text), { zantPage.message(UTF8ToString(text)); });
+EM_JS(void, pageThumbnail, (int number, const std::uint8_t* rgba, int width, int height),
+      { zantPage.thumbnail(number, HEAPU8.slice(rgba, rgba + width * height * 4), width, height); });
 
 // The text screen: 80 columns of the 8 x 8 PC characters, each row shown
 // twice (8 x 16 cells, as the PC's text mode shows them), light grey on
@@ -110,6 +114,21 @@ class PageConsole final : public zant::Console {
   zant::WebDevice& device_;
   std::string text_;
   std::vector<std::uint8_t> rgba_;
+};
+
+// The screen the thumbnails are drawn on: pictures by number never wait,
+// beep or sleep, so its keyboard and speaker do nothing.
+class ThumbnailDevice final : public zant::RasterDevice {
+ public:
+  explicit ThumbnailDevice(const zant::ModernScreen& screen) : RasterDevice(zant::kAdapterVgaColour) {
+    useModernScreen(screen);
+  }
+  int detectAdapter() override { return zant::kAdapterVgaColour; }
+  int bioskey(int command) override { return command == zant::kKeyRead ? zant::kKeySpace : 0; }
+  void waitForKey() override {}
+  void delay(int milliseconds) override { (void)milliseconds; }
+  void sound(int hertz) override { (void)hertz; }
+  void nosound() override {}
 };
 
 std::vector<std::string> splitLines(const char* text) {
@@ -195,8 +214,73 @@ EMSCRIPTEN_KEEPALIVE void zant_type_control(zant::WebDevice* device, int letter)
 
 EMSCRIPTEN_KEEPALIVE void zant_stop(zant::WebDevice* device) { device->stop(); }
 
+// The pointer on the canvas: kind 0 zooms in about (x, y), 1 zooms out, 2
+// moves the view by (x, y); fractions of the screen, 65536 the whole width
+// or height, y down.
+EMSCRIPTEN_KEEPALIVE void zant_pointer(zant::WebDevice* device, int kind, int x, int y) {
+  zant::PointerAction action;
+  if (kind == 2) {
+    action.kind = zant::PointerAction::Kind::kMove;
+    action.dx = x;
+    action.dy = y;
+  } else {
+    action.kind = kind == 0 ? zant::PointerAction::Kind::kZoomIn : zant::PointerAction::Kind::kZoomOut;
+    action.x = std::clamp(x, 0, zant::kPointerWhole);
+    action.y = std::clamp(y, 0, zant::kPointerWhole);
+  }
+  device->pointer(action);
+}
+
+// A thumbnail clicked: picture `number` of the file is shown.
+EMSCRIPTEN_KEEPALIVE void zant_show_picture(zant::WebDevice* device, int number) {
+  zant::PointerAction action;
+  action.kind = zant::PointerAction::Kind::kShowPicture;
+  action.x = number;
+  device->pointer(action);
+}
+
+// The canvas took a new size (device pixels): the modern screen follows.
+EMSCRIPTEN_KEEPALIVE void zant_resize(zant::WebDevice* device, int width, int height) {
+  device->resize(width, height);
+}
+
 // The BEGIN PICTURE elements of the file at `path`, for the page's picture
 // counter; 0 when it is no CGM file.
+// The pictures of the file at `path` as thumbnails of width x height
+// pixels (true colour, smooth), each handed to the page as it is drawn, the
+// first `most` of them. Returns how many were drawn. Nothing in it sleeps,
+// so the page may call it while a run waits for a key.
+EMSCRIPTEN_KEEPALIVE int zant_thumbnails(const char* path, int width, int height, int most) {
+  if (width < 8 || height < 6 || width > 1024 || height > 768 || most < 1) return 0;
+  ThumbnailDevice device({width, height, true, true, false});
+  zant::StringConsole console;
+  zant::Viewer viewer(device, console);
+  zant::HostEnvironment host;
+  host.programPath = "/zant/zant";
+  if (zant::openPictureFile(viewer, host, {}, path) != zant::PictureFile::kOpen) return 0;
+  int drawn = 0;
+  std::vector<std::uint8_t> rgba;
+  while (drawn < most) {
+    const zant::DrawnPicture picture = zant::drawNextPicture(viewer.interpreter);
+    if (picture.outcome == zant::PictureOutcome::kNone) break;
+    const std::vector<std::uint8_t> rgb = device.renderRgb();
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (rgb.size() < pixels * 3) break;
+    rgba.resize(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      rgba[i * 4] = rgb[i * 3];
+      rgba[i * 4 + 1] = rgb[i * 3 + 1];
+      rgba[i * 4 + 2] = rgb[i * 3 + 2];
+      rgba[i * 4 + 3] = 255;
+    }
+    ++drawn;
+    pageThumbnail(picture.number, rgba.data(), width, height);
+    if (picture.outcome == zant::PictureOutcome::kCutShort) break;
+  }
+  zant::closePictureFile(viewer);
+  return drawn;
+}
+
 EMSCRIPTEN_KEEPALIVE int zant_count_pictures(const char* path) {
   zant::FileStream stream;
   if (!stream.open(path)) return 0;

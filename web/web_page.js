@@ -9,6 +9,8 @@ var zantPage = (function () {
   const frame = document.getElementById('frame');
   const context = canvas.getContext('2d');
   const counter = document.getElementById('counter');
+  const strip = document.getElementById('strip');
+  const stage = document.getElementById('stage');
   const messageLine = document.getElementById('message');
   const params = new URLSearchParams(location.search);
 
@@ -28,7 +30,19 @@ var zantPage = (function () {
     'Enter': 0x1C0D, 'Space': 0x3920, 'Esc': 0x011B,
     'KP+': 0x4E2B, 'KP-': 0x4A2D,
     'Up': 0x4800, 'Down': 0x5000, 'Left': 0x4B00, 'Right': 0x4D00,
+    'Home': 0x4700, 'End': 0x4F00, 'PgUp': 0x4900, 'PgDn': 0x5100, 'F1': 0x3B00,
+    'BackSpace': 0x0E08,
   };
+  // The pointer's commands (zant_pointer) and the fractions of the screen
+  // they are given in.
+  const kPointerZoomIn = 0;
+  const kPointerZoomOut = 1;
+  const kPointerMove = 2;
+  const kPointerWhole = 65536;
+  const kDragStart = 4;  // CSS pixels the pointer goes before a press is a drag
+  const kThumbnailWidth = 160;
+  const kThumbnailHeight = 120;
+  const kThumbnailsMost = 200;
   // KeyboardEvent.key of the keys that type no character.
   const kEventKeys = {
     'Enter': 0x1C0D, 'Escape': 0x011B, 'Backspace': 0x0E08,
@@ -93,6 +107,18 @@ var zantPage = (function () {
     return {width: width, height: height, border: border};
   }
 
+  // The room the modern screen has: the width of the page and the height
+  // from the stage to the window's foot, less the strip of pictures, in
+  // device pixels (the canvas is drawn one pixel a device pixel).
+  function modernArea() {
+    const ratio = window.devicePixelRatio || 1;
+    const top = Math.max(0, stage.getBoundingClientRect().top + window.scrollY);
+    const stripRoom = kThumbnailHeight * 0.75 + 40;
+    const width = Math.max(64, document.documentElement.clientWidth - 2 * kFrame - 8);
+    const height = Math.max(48, window.innerHeight - top - stripRoom - 2 * kFrame - 8);
+    return {width: Math.max(1, Math.round(width * ratio)), height: Math.max(1, Math.round(height * ratio))};
+  }
+
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     let box;
@@ -100,9 +126,9 @@ var zantPage = (function () {
       // The modern screen one canvas pixel a device pixel, as long as it
       // fits; after the window shrinks, scaled down until the next run
       // draws it at the new size.
-      const room = screenBox(kPictureHeight);
+      const room = modernArea();
       const fit = Math.min(1, room.width / modern.width, room.height / modern.height);
-      box = {width: modern.width * fit, height: modern.height * fit, border: room.border};
+      box = {width: modern.width * fit, height: modern.height * fit, border: kFrame * (window.devicePixelRatio || 1)};
       canvas.classList.add('modern');
     } else {
       box = screenBox(screenHeight === 350 ? kPictureHeight : screenHeight);
@@ -141,6 +167,7 @@ var zantPage = (function () {
   }
 
   function fileShown(name) {
+    if (name !== shownFile) showThumbnails(name);
     shownFile = name;
     const dot = name.lastIndexOf('.');
     shownBase = (dot > 0 ? name.substring(0, dot) : name).toLowerCase();
@@ -151,15 +178,18 @@ var zantPage = (function () {
 
   function pictureShown(number) {
     picture = number;
+    markThumbnail(number);
     if (firstPictureMs < 0) firstPictureMs = performance.now() - startTime;
     showCounter();
   }
 
+  // Said in the message line just above the canvas, which stays the picture
+  // as zant-export writes it.
   function fileCutShort(number) {
     if (number > 0) pictureShown(number);
     message(number > 0
-      ? 'warning: the file ends inside picture ' + number + ' (shown as far as it goes)'
-      : 'warning: the file ends before its END METAFILE');
+      ? shownFile + ' ends early: picture ' + number + ' is shown as far as it goes'
+      : shownFile + ' ends early: the file ends before its END METAFILE');
   }
 
   function waiting(number, isIdle) {
@@ -209,6 +239,141 @@ var zantPage = (function () {
       message(lastStatus === 0 ? 'The viewer has ended: open a file, or Show again.'
                                : 'The viewer has ended (status ' + lastStatus + ').');
     }
+  }
+
+  // --- the strip of pictures --------------------------------------------------
+
+  // The file shown's pictures, drawn small by the module (zant_thumbnails)
+  // once the run waits; a click shows that picture.
+  function showThumbnails(name) {
+    strip.textContent = '';
+    const file = files.find(function (f) { return f.name.toUpperCase() === name.toUpperCase(); });
+    if (!file || !module) return;
+    setTimeout(function () {
+      if (shownFile !== name) return;
+      const size = module.lengthBytesUTF8(file.path) + 1;
+      const text = module._malloc(size);
+      module.stringToUTF8(file.path, text, size);
+      module._zant_thumbnails(text, kThumbnailWidth, kThumbnailHeight, kThumbnailsMost);
+      module._free(text);
+      markThumbnail(picture);
+    }, 0);
+  }
+
+  function thumbnail(number, rgba, width, height) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.picture = number;
+    button.title = 'picture ' + number;
+    const small = document.createElement('canvas');
+    small.width = width;
+    small.height = height;
+    small.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+    const label = document.createElement('span');
+    label.textContent = number;
+    button.appendChild(small);
+    button.appendChild(label);
+    button.addEventListener('click', function () {
+      showPicture(number);
+      frame.focus();
+    });
+    strip.appendChild(button);
+  }
+
+  function markThumbnail(number) {
+    for (const button of strip.children) {
+      const current = Number(button.dataset.picture) === number;
+      button.classList.toggle('current', current);
+      if (current && button.scrollIntoView) button.scrollIntoView({block: 'nearest', inline: 'nearest'});
+    }
+  }
+
+  function showPicture(number) {
+    if (!running || !device) return;
+    module._zant_show_picture(device, number);
+    wake();
+  }
+
+  // --- the pointer on the picture -----------------------------------------------
+
+  // The one place that turns a pointer's place into a point of the picture:
+  // fractions of the screen (kPointerWhole the whole width or height, y
+  // down), as the module's pointer commands take them.
+  // The place is taken to the nearest edge between the screen's pixels.
+  function screenPoint(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = box.width > 0 ? (event.clientX - box.left) / box.width : 0.5;
+    const y = box.height > 0 ? (event.clientY - box.top) / box.height : 0.5;
+    const snap = function (f, pixels) { return Math.round(Math.min(1, Math.max(0, f)) * pixels) / pixels; };
+    return {x: Math.round(snap(x, canvas.width) * kPointerWhole),
+            y: Math.round(snap(y, canvas.height) * kPointerWhole)};
+  }
+
+  function pointerCommand(kind, x, y) {
+    if (!running || !device) return;
+    module._zant_pointer(device, kind, x, y);
+    wake();
+  }
+
+  let press = null;  // {id, x, y, point, dragging} while a button is down
+
+  function onWheel(event) {
+    if (!running || !device || event.deltaY === 0) return;
+    event.preventDefault();
+    const point = screenPoint(event);
+    pointerCommand(event.deltaY < 0 ? kPointerZoomIn : kPointerZoomOut, point.x, point.y);
+  }
+
+  function onPointerDown(event) {
+    if (event.button !== 0) return;
+    press = {id: event.pointerId, x: event.clientX, y: event.clientY, point: screenPoint(event),
+             dragging: false};
+    if (canvas.setPointerCapture) canvas.setPointerCapture(event.pointerId);
+    frame.focus();
+  }
+
+  function onPointerMove(event) {
+    if (!press || event.pointerId !== press.id) return;
+    if (!press.dragging) {
+      if (Math.abs(event.clientX - press.x) < kDragStart && Math.abs(event.clientY - press.y) < kDragStart) return;
+      press.dragging = true;
+      canvas.classList.add('dragging');
+    }
+    const point = screenPoint(event);
+    const dx = point.x - press.point.x;
+    const dy = point.y - press.point.y;
+    press.point = point;
+    if (dx !== 0 || dy !== 0) pointerCommand(kPointerMove, dx, dy);
+  }
+
+  function onPointerUp(event) {
+    if (!press || event.pointerId !== press.id) return;
+    const clicked = !press.dragging;
+    const point = screenPoint(event);
+    press = null;
+    canvas.classList.remove('dragging');
+    if (clicked) onPictureClick(point);
+  }
+
+  // A click on the picture that did not drag: the next picture, as Space.
+  function onPictureClick(point) {
+    void point;
+    typeKey(kNamedKeys['Space']);
+  }
+
+  // The canvas's area changed: a modern screen is drawn again at its size
+  // at the picture's end.
+  let resizeTimer = 0;
+  function followSize() {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(function () {
+      if (!modern || !running || !device) return;
+      const box = modernArea();
+      if (box.width === modern.width && box.height === modern.height) return;
+      modern = {width: box.width, height: box.height, smooth: modern.smooth};
+      module._zant_resize(device, box.width, box.height);
+      wake();
+    }, 150);
   }
 
   // --- the speaker --------------------------------------------------------------
@@ -437,9 +602,9 @@ var zantPage = (function () {
       modern = null;
       return null;
     }
-    const box = screenBox(kPictureHeight);
-    const width = Math.max(1, Math.round(box.width));
-    const height = Math.max(1, Math.round(box.height));
+    const box = modernArea();
+    const width = box.width;
+    const height = box.height;
     const smoothBox = document.getElementById('smooth');
     const smooth = smoothBox.checked && width * height <= kSmoothPixelsMax;
     modern = {width: width, height: height, smooth: smooth};
@@ -462,6 +627,15 @@ var zantPage = (function () {
     window.addEventListener('resize', function () {
       layout();
       showModernSwitches();
+      followSize();
+    });
+    canvas.addEventListener('wheel', onWheel, {passive: false});
+    canvas.addEventListener('pointerdown', onPointerDown);
+    canvas.addEventListener('pointermove', onPointerMove);
+    canvas.addEventListener('pointerup', onPointerUp);
+    canvas.addEventListener('pointercancel', function () {
+      press = null;
+      canvas.classList.remove('dragging');
     });
     document.getElementById('picker').addEventListener('change', function (event) {
       readFileList(event.target.files);
@@ -473,7 +647,7 @@ var zantPage = (function () {
     document.getElementById('sample').addEventListener('click', then(openSample));
     document.getElementById('again').addEventListener('click', then(run));
     document.getElementById('save').addEventListener('click', then(savePicture));
-    for (const button of document.querySelectorAll('#keys button')) {
+    for (const button of document.querySelectorAll('#keys button, #navigation button')) {
       button.addEventListener('click', function () {
         typeNamed(button.dataset.key);
         frame.focus();
@@ -486,7 +660,11 @@ var zantPage = (function () {
       });
     }
     // The modern screen's switches start the run again, as the options do.
-    document.getElementById('modern').addEventListener('change', showModernSwitches);
+    document.getElementById('modern').addEventListener('change', function () {
+      showModernSwitches();
+      document.getElementById('modern').blur();
+      run();
+    });
     document.addEventListener('dragover', function (event) {
       event.preventDefault();
       document.body.classList.add('dragging');
@@ -510,6 +688,8 @@ var zantPage = (function () {
   }
 
   function start() {
+    // ?screen=pc: the 16-colour screen of the PC instead of the modern one.
+    if (params.get('screen') === 'pc') document.getElementById('modern').checked = false;
     wire();
     showModernSwitches();
     layout();
@@ -549,7 +729,7 @@ var zantPage = (function () {
   const page = {
     showFrame: showFrame, waiting: waiting, fileShown: fileShown, pictureShown: pictureShown,
     fileCutShort: fileCutShort, tone: tone, keyAwaited: keyAwaited, runStarted: runStarted,
-    runEnded: runEnded, message: message,
+    runEnded: runEnded, message: message, thumbnail: thumbnail,
     typeNamed: typeNamed, openFiles: openFiles, openSample: openSample, run: run,
     savePicture: savePicture, state: state,
     onWait: null,

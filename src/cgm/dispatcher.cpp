@@ -658,14 +658,57 @@ void startFile(Interpreter& in) {
   resetCompoundTextPath(in.textPath);
 }
 
+void readPast(Interpreter& in, int code);
+
 }  // namespace
+
+std::int32_t countPictures(Interpreter& in) {
+  DispatcherState& d = in.dispatcher;
+  if (d.pictureTotal >= 0) return d.pictureTotal;
+  const ElementReader kept = in.reader;
+  const std::int64_t position = in.stream->tell();
+  in.stream->seek(0);
+  ElementReader r;
+  r.stream = in.stream;
+  std::int32_t total = 0;
+  readElementHeader(r);
+  while (!streamFailed(r)) {
+    if (elementCode(r.elementClass, r.elementId) == kBeginPicture) ++total;
+    if (skipElement(r) == 0) break;
+    readNextElementHeader(r);
+  }
+  in.stream->seek(position);
+  in.reader = kept;
+  d.pictureTotal = total;
+  return total;
+}
 
 DispatchOutcome dispatchElements(Interpreter& in) {
   ElementReader& r = in.reader;
   DispatcherState& d = in.dispatcher;
   startFile(in);
+  if (in.device.countsPictures()) in.device.picturesCounted(countPictures(in));
   for (;;) {
     while (d.metafileDone == 0 && !streamFailed(r)) {
+      if (d.goToPicture > 0) {
+        // Going back or ahead: the pictures before the one asked for are
+        // read past.
+        if (d.pictureNumber < d.goToPicture) {
+          const int code = elementCode(r.elementClass, r.elementId);
+          if (code == kEndMetafile) {
+            if (!anotherMetafileFollows(r)) {
+              d.metafileDone = 1;
+              d.metafileEnded = 1;
+            }
+            continue;
+          }
+          readPast(in, code);
+          if (d.metafileDone == 0 && skipElement(r) == 0) d.metafileDone = 1;
+          if (d.metafileDone == 0) readNextElementHeader(r);
+          continue;
+        }
+        d.goToPicture = 0;
+      }
       if (currentHandler(r).draws == Draws::kPrimitive && drawingInterrupted(in.device)) {
         skipElement(r);
         r.elementClass = kClassDelimiter;

@@ -22,6 +22,11 @@ enum class DispatchOutcome {
 // element.
 DispatchOutcome dispatchElements(Interpreter& in);
 
+// The pictures of the file from its first byte (every BEGIN PICTURE of
+// every metafile in it), counted once; the stream and the current element
+// are left as they were.
+std::int32_t countPictures(Interpreter& in);
+
 // The control and attribute elements of the metafile's defaults
 // replacement, applied again after the attributes were reset (a picture
 // body starts or is redrawn).

@@ -71,6 +71,11 @@ struct DispatcherState {
   // picture drawn last, and the file is over (nothing more to draw).
   std::int16_t atPictureEnd = 0;
   std::int16_t picturesOver = 0;
+  // The viewer going back or ahead: the pictures before this one are read
+  // past, not drawn (0: none); and the pictures the file holds (-1 not yet
+  // counted).
+  std::int32_t goToPicture = 0;
+  std::int32_t pictureTotal = -1;
 };
 
 struct Interpreter {
@@ -110,6 +115,9 @@ struct Interpreter {
   RampState ramp;  // the interpolated interior in force
   ProtectionState protection;  // the protection regions and the one in force
   int opacity = kOpaque;  // the last alpha transparency escape's
+  // Another file of the run follows this one (the last picture of a modern
+  // viewer's last file stays until Escape).
+  bool filesFollow = false;
   ApplicationStructures structures;  // the picture's structures and their attributes
   RasterState raster;  // the tile array and the transparent cell colour
   FigurePath figure;  // the closed figure being gathered

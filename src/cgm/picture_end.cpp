@@ -3,6 +3,7 @@
 #include "cgm/attributes.h"
 #include "cgm/dispatcher.h"
 #include "platform/pc_keys.h"
+#include "render/fixed_point.h"
 
 namespace zant {
 namespace {
@@ -134,33 +135,181 @@ bool restartFile(Interpreter& in, char key) {
   return true;
 }
 
+std::vector<std::string> keyHelpLines() {
+  return {
+      "ZANT keys",
+      "",
+      "Space, Enter, PgDn    next picture",
+      "PgUp, BackSpace       previous picture",
+      "Home, End             first picture, last picture",
+      "+ and - (keypad too)  zoom in, zoom out",
+      "Wheel                 zoom in or out about the pointer",
+      "Arrows, drag          move the zoomed view",
+      "1 or 0                the whole picture",
+      "F  background   M  monochrome   G  EGA colours   D  EGA dither",
+      "T  transparency   L  Lotus   H  Harvard   J  full VDC extent",
+      "S  configured picture extent (each shows the file again)",
+      "F11, Alt+Enter        full screen",
+      "Esc or q              quit",
+      "Ctrl+W, Ctrl+Q        close the window",
+      "F1 or ?               this help; ? or Esc closes it",
+  };
+}
+
+namespace {
+
+// Shows picture `number` of the file: the stream goes back to the start and
+// the pictures before it are read past (the dispatcher's goToPicture).
+void goToPicture(Interpreter& in, std::int32_t number) {
+  discardRuns(in.text);
+  skipElement(in.reader);
+  in.stream->seek(0);
+  in.dispatcher.pictureNumber = 0;
+  in.dispatcher.inPictureBody = 0;
+  in.dispatcher.goToPicture = number;
+}
+
+// A distance on the screen (a fraction of its width or height, as
+// PointerAction gives it) in VDC units, by the mapping the picture was drawn
+// with (its sign says the direction on the screen).
+std::int32_t vdcLength(std::int32_t fraction, int screenMax, Fixed16 scale) {
+  if (scale == 0) return 0;
+  return static_cast<std::int32_t>(std::int64_t{fraction} * screenMax / scale);
+}
+
+// The pointer's command on the view; false when it changes nothing.
+bool pointerCommand(Interpreter& in, const PointerAction& action) {
+  switch (action.kind) {
+    case PointerAction::Kind::kZoomIn: {
+      // The mapping centres the view window on the screen: the point is the
+      // window's centre moved by the pointer's distance from the screen's.
+      const DeviceMapping& m = in.mapping;
+      const VdcRect& w = in.zoom.viewWindow;
+      const std::int32_t px = (std::int32_t{w.x1} + w.x2) / 2 +
+                              vdcLength(action.x - kPointerWhole / 2, m.screenMaxX, m.scaleX);
+      const std::int32_t py = (std::int32_t{w.y1} + w.y2) / 2 +
+                              vdcLength(action.y - kPointerWhole / 2, m.screenMaxY, m.scaleY);
+      return zoomInAbout(in.zoom, in.vdc.extent, px, py);
+    }
+    case PointerAction::Kind::kZoomOut:
+      return zoomOut(in.zoom, in.vdc.extent);
+    case PointerAction::Kind::kShowPicture:
+      return false;  // not a view's: waitAtPictureEnd goes to the picture
+    case PointerAction::Kind::kMove: {
+      // The picture follows the pointer: the view moves the other way.
+      const DeviceMapping& m = in.mapping;
+      return moveView(in.zoom, in.vdc.extent, -vdcLength(action.dx, m.screenMaxX, m.scaleX),
+                      -vdcLength(action.dy, m.screenMaxY, m.scaleY));
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 PictureEndOutcome waitAtPictureEnd(Interpreter& in) {
   Device& device = in.device;
-  device.delay(100);
-  device.waitForKey();
-  const auto typed = static_cast<std::uint16_t>(device.bioskey(kKeyRead));
-  if (typed == kKeyRedraw) {
-    redrawPicture(in);
-    return PictureEndOutcome::kShownAgain;
-  }
-  const int key = commandKey(typed);
-  const int character = keyCharacter(key);
-  if (character == 0 || character == '+' || character == '-') {
-    if (zoomOrPan(in.zoom, in.vdc.extent, keyScanCode(key))) {
+  DispatcherState& d = in.dispatcher;
+  const bool modern = device.modernViewer();
+  bool helpShown = false;
+  for (;;) {
+    device.delay(100);
+    device.waitForKey();
+    const auto typed = static_cast<std::uint16_t>(device.bioskey(kKeyRead));
+    if (typed == kKeyRedraw) {
       redrawPicture(in);
       return PictureEndOutcome::kShownAgain;
     }
-  } else {
-    if (character == kCharEnter || character == kCharLineFeed || character == kCharSpace) {
-      return PictureEndOutcome::kGoOn;
+    if (typed == kKeyPointer) {
+      PointerAction action;
+      if (!device.takePointerAction(&action)) continue;
+      if (action.kind == PointerAction::Kind::kShowPicture) {
+        if (action.x >= 1 && action.x != d.pictureNumber && action.x <= countPictures(in)) {
+          goToPicture(in, action.x);
+          return PictureEndOutcome::kShownAgain;
+        }
+        continue;
+      }
+      if (pointerCommand(in, action)) {
+        redrawPicture(in);
+        return PictureEndOutcome::kShownAgain;
+      }
+      continue;
     }
-    if (character == kCharEscape) return PictureEndOutcome::kQuit;
-    if (restartFile(in, upper(character))) return PictureEndOutcome::kShownAgain;
+    const int key = commandKey(typed);
+    const int character = keyCharacter(key);
+    const int scan = keyScanCode(key);
+    const bool helpKey = character == '?' || (character == 0 && scan == kScanF1);
+    if (helpShown) {
+      // The help closes with any key; ?, F1 and Escape only close it.
+      device.hideHelp();
+      helpShown = false;
+      if (helpKey || character == kCharEscape) continue;
+    }
+    if (helpKey) {
+      if (device.showHelp(keyHelpLines())) {
+        helpShown = true;
+        continue;
+      }
+    } else if (character == 0 || character == '+' || character == '-') {
+      if (zoomOrPan(in.zoom, in.vdc.extent, scan)) {
+        redrawPicture(in);
+        return PictureEndOutcome::kShownAgain;
+      }
+      // Keys that move between pictures.
+      std::int32_t target = 0;
+      switch (scan) {
+        case kScanPageUp:
+          target = d.pictureNumber - 1;
+          break;
+        case kScanLeft:
+          if (modern && in.zoom.zoomLevel == 1) target = d.pictureNumber - 1;
+          break;
+        case kScanHome:
+          target = 1;
+          break;
+        case kScanEnd:
+          target = countPictures(in);
+          break;
+        case kScanPageDown:
+          if (!modern || d.pictureNumber < countPictures(in) || in.filesFollow) {
+            return PictureEndOutcome::kGoOn;
+          }
+          continue;  // the last picture stays
+        default:
+          break;
+      }
+      if (target >= 1 && target != d.pictureNumber) {
+        goToPicture(in, target);
+        return PictureEndOutcome::kShownAgain;
+      }
+    } else {
+      if (character == kCharEnter || character == kCharLineFeed || character == kCharSpace) {
+        if (!modern || d.pictureNumber < countPictures(in) || in.filesFollow) {
+          return PictureEndOutcome::kGoOn;
+        }
+        continue;  // the last picture stays until Escape
+      }
+      if (character == kCharEscape) return PictureEndOutcome::kQuit;
+      if (character == kCharBackspace && d.pictureNumber > 1) {
+        goToPicture(in, d.pictureNumber - 1);
+        return PictureEndOutcome::kShownAgain;
+      }
+      if (character == '1' || character == '0') {
+        if (in.zoom.zoomLevel != 1 || !(in.zoom.viewWindow == in.vdc.extent)) {
+          resetZoom(in.zoom, in.vdc.extent);
+          redrawPicture(in);
+          return PictureEndOutcome::kShownAgain;
+        }
+        continue;  // already the whole picture
+      }
+      if (restartFile(in, upper(character))) return PictureEndOutcome::kShownAgain;
+    }
+    // A refused command and any other key: a beep, and the same picture.
+    beep(device, in.settings);
+    redrawPicture(in);
+    return PictureEndOutcome::kShownAgain;
   }
-  // A refused command and any other key: a beep, and the same picture.
-  beep(device, in.settings);
-  redrawPicture(in);
-  return PictureEndOutcome::kShownAgain;
 }
 
 }  // namespace zant

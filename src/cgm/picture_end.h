@@ -4,6 +4,9 @@
 // shown again from its first byte).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cgm/interpreter.h"
 
 namespace zant {
@@ -15,7 +18,12 @@ enum class PictureEndOutcome {
 };
 
 // Called for END PICTURE, also for the one put in place of a primitive when
-// a key interrupted the drawing (that key is then the one taken).
+// a key interrupted the drawing (that key is then the one taken). Besides
+// the keys of old, PgDn goes on, PgUp and BackSpace go back a picture, Home
+// and End show the first and the last, 1 and 0 the whole picture, F1 and
+// "?" the key help (when the device shows it), and the pointer zooms and
+// moves the view. On a modern viewer Left at the whole picture goes back
+// and the last picture of the run stays until Escape.
 PictureEndOutcome waitAtPictureEnd(Interpreter& in);
 
 // Seeks back to the picture body and resets the mapping and attributes for
@@ -26,6 +34,9 @@ void redrawPicture(Interpreter& in);
 // file, so that it is shown again from its first picture. False, doing
 // nothing, for any other key.
 bool restartFile(Interpreter& in, char key);
+
+// The key help the front ends show for F1 and "?", a line a key.
+std::vector<std::string> keyHelpLines();
 
 // sound(1000), delay(100), speaker off; nothing when the beep is silenced.
 void beep(Device& device, const ViewerSettings& settings);

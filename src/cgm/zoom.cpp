@@ -79,4 +79,44 @@ bool pan(ZoomState& zoom, PanMove move, VdcRect extent) {
   return false;
 }
 
+namespace {
+
+// The shift of the edges lo and hi of one axis by d, kept so that both stay
+// within the extent's edges limitLo and limitHi (of either orientation).
+std::int32_t keptShift(std::int16_t lo, std::int16_t hi, std::int16_t limitLo, std::int16_t limitHi,
+                       std::int32_t d) {
+  const std::int32_t a = std::int32_t{limitLo} - lo;
+  const std::int32_t b = std::int32_t{limitHi} - hi;
+  const std::int32_t least = a < b ? a : b;
+  const std::int32_t most = a < b ? b : a;
+  if (least > 0 || most < 0) return 0;  // the window is not inside the extent
+  return d < least ? least : (d > most ? most : d);
+}
+
+}  // namespace
+
+bool moveView(ZoomState& zoom, VdcRect extent, std::int32_t dx, std::int32_t dy) {
+  if (zoom.zoomLevel == 1) return false;
+  VdcRect& w = zoom.viewWindow;
+  const std::int32_t sx = keptShift(w.x1, w.x2, extent.x1, extent.x2, dx);
+  const std::int32_t sy = keptShift(w.y1, w.y2, extent.y1, extent.y2, dy);
+  if (sx == 0 && sy == 0) return false;
+  w = VdcRect{low16(w.x1 + sx), low16(w.y1 + sy), low16(w.x2 + sx), low16(w.y2 + sy)};
+  return true;
+}
+
+bool zoomInAbout(ZoomState& zoom, VdcRect extent, std::int32_t px, std::int32_t py) {
+  const VdcRect before = zoom.viewWindow;
+  if (!zoomIn(zoom)) return false;
+  // The point was (p - c) from the old centre; at twice the scale it stays
+  // put when the new centre is half way from c to p.
+  const std::int32_t cx = (std::int32_t{before.x1} + before.x2) / 2;
+  const std::int32_t cy = (std::int32_t{before.y1} + before.y2) / 2;
+  const std::int16_t level = zoom.zoomLevel;
+  zoom.zoomLevel = 2;  // moveView refuses only the whole picture
+  moveView(zoom, extent, (px - cx) / 2, (py - cy) / 2);
+  zoom.zoomLevel = level;
+  return true;
+}
+
 }  // namespace zant

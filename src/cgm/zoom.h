@@ -37,4 +37,12 @@ bool zoomIn(ZoomState& zoom);
 bool zoomOut(ZoomState& zoom, VdcRect extent);
 bool pan(ZoomState& zoom, PanMove move, VdcRect extent);
 
+// The pointer's commands. zoomInAbout zooms in as zoomIn does and then
+// moves the halved window so that the point (px, py), offset VDC, stays
+// where it was on the screen, as far as the extent allows. moveView shifts
+// the window by (dx, dy) VDC units, stopped at the extent's edges; refused
+// at the whole picture and when nothing moves.
+bool zoomInAbout(ZoomState& zoom, VdcRect extent, std::int32_t px, std::int32_t py);
+bool moveView(ZoomState& zoom, VdcRect extent, std::int32_t dx, std::int32_t dy);
+
 }  // namespace zant

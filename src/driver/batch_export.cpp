@@ -33,6 +33,7 @@
 #include "objects/object_collector.h"
 #include "objects/object_json.h"
 #include "objects/picture_objects.h"
+#include "platform/file_kind.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/headless_device.h"
@@ -99,7 +100,7 @@ InputCheck checkInput(const std::string& path, bool names) {
       elementCode(reader.elementClass, reader.elementId) != kBeginMetafile) {
     check.problem = isClearText && clearTextWithoutTerminators(path)
                         ? "looks like a clear-text CGM file without element terminators"
-                        : "is not a (Binary Encoded) CGM file";
+                        : "is not a CGM file" + fileKindNote(fileKindAt(path));
     return check;
   }
   for (;;) {

@@ -51,6 +51,7 @@ constexpr Keyword kKeywords[] = {
     {"NOBEEP", kKwNoBeep},
     {"SETEXTENT", kKwSetExtent},
     {"FORCE", kKwForce},
+    {"MODERN", kKwModern},
 };
 
 bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -161,6 +162,9 @@ class StatementReader {
         return expectEnd();
       case kKwNoBeep:
         settings_.noBeep = 1;
+        return expectEnd();
+      case kKwModern:
+        settings_.modernViewer = 1;
         return expectEnd();
       case kTokenNone:
         return 0;  // a word that is no keyword stands alone

@@ -42,6 +42,7 @@ enum ConfigKeyword : std::int16_t {
   kKwNoBeep = 1025,
   kKwSetExtent = 1026,
   kKwForce = 1027,
+  kKwModern = 1028,
 };
 
 // The scanner: one character of look-ahead, the line number, a word buffer.

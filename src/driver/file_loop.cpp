@@ -5,11 +5,26 @@
 #include "cgm/info_listing.h"
 #include "cgm/point_lists.h"
 #include "platform/console.h"
+#include <filesystem>
+#include <system_error>
+
 #include "platform/device.h"
+#include "platform/file_kind.h"
 #include "platform/pc_keys.h"
 
 namespace zant {
 namespace {
+
+bool isDirectory(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// The message for a name that found no file: a directory is said to be one.
+std::string notFoundText(const std::string& argument, const std::string& shown) {
+  if (isDirectory(argument)) return shown + " is a directory, not a CGM file";
+  return "Source File " + shown + " Not Found";
+}
 
 FileMatch makeMatch(const std::string& directory, const std::string& fileName) {
   PathParts parts = splitPath(fileName);
@@ -25,6 +40,11 @@ std::vector<FileMatch> expandArgument(DirectoryCache& cache, const std::string& 
   std::string name = parts.name + parts.extension;
   std::vector<std::string> found = findFiles(cache, parts.directory, name);
   std::string extension = parts.extension;
+  if (found.empty() && !parts.wildcards && isDirectory(argument)) {
+    // A directory is no file to try with ".CGM" added.
+    *shown = argument;
+    return {};
+  }
   if (found.empty() && !parts.wildcards && parts.extension.empty()) {
     extension = ".CGM";
     found = findFiles(cache, parts.directory, parts.name + extension);
@@ -175,16 +195,27 @@ bool readsAsMetafile(Viewer& v, const FileMatch& match, const std::string& name,
 }
 
 // What a file that is no CGM file is said to be, after its name.
+// Binary and clear-text metafiles are both read, so the message names no
+// encoding; it says what the file seems to be instead.
 std::string refusalOf(bool clearText, const std::string& path) {
   return clearText && clearTextWithoutTerminators(path)
              ? " looks like a clear-text CGM file without element terminators"
-             : " is not a (Binary Encoded) CGM file";
+             : " is not a CGM file" + fileKindNote(fileKindAt(path));
+}
+
+// A message about the file on the console and, where the device shows one,
+// on the screen until a key is pressed.
+void reportProblem(Viewer& v, const std::string& consoleText, const std::string& screenText) {
+  printError(v, consoleText);
+  v.console.flush();
+  // A listing (-?) is text only.
+  if (v.settings.infoMode == 0) v.device.showMessage(screenText);
 }
 
 // A file named on its own that is no CGM file ends the loop.
 void notAMetafile(Viewer& v, const std::string& name, const std::string& refusal) {
+  reportProblem(v, "\n " + errorName(v, name) + refusal + "\n", printable(name) + refusal);
   if (v.device.graphicsActive()) v.device.closegraph();
-  printError(v, "\n " + errorName(v, name) + refusal + "\n");
 }
 
 // After a file is drawn: a polygon drawn without the points past the bound
@@ -203,7 +234,11 @@ FileOutcome showFile(Viewer& v, const FileMatch& match) {
   const bool wildcard = v.run.wildcardMode != 0;
   FileStream& stream = v.stream;
   if (!openFileStream(v, match, name)) return FileOutcome::kEndLoop;
-  if (wildcard) {
+  // A modern viewer shows the files of a pattern one after another, as the
+  // pictures of one file.
+  if (wildcard && (info || !v.device.modernViewer())) {
+    // The title names the file asked about, not the one before.
+    if (!info) v.device.fileShown(printable(name));
     if (info) {
       print(v, "\n\n File " + consoleName(v, name) + ",");
       print(v, "\n Press Space Bar for Information, Enter to skip or ESC to exit.\n");
@@ -247,6 +282,7 @@ FileOutcome showFile(Viewer& v, const FileMatch& match) {
       if (v.run.quitRequested != 0) return FileOutcome::kEndLoop;
     }
   } else {
+    v.interpreter.filesFollow = wildcard && v.files.current + 1 < v.files.matches.size();
     const DispatchOutcome outcome = dispatchElements(v.interpreter);
     stream.close();
     warnOfCutPointLists(v, name);
@@ -290,9 +326,17 @@ void waitKey(Viewer& v) {
   Device& device = v.device;
   v.console.flush();
   device.delay(100);
-  device.waitForKey();
-  const int character =
-      keyCharacter(commandKey(static_cast<std::uint16_t>(device.bioskey(kKeyRead))));
+  std::uint16_t typed = 0;
+  for (;;) {
+    device.waitForKey();
+    typed = static_cast<std::uint16_t>(device.bioskey(kKeyRead));
+    // What the pointer did, or a new size, is no answer to a prompt.
+    if (typed != kKeyPointer && typed != kKeyRedraw) break;
+    PointerAction dropped;
+    while (device.takePointerAction(&dropped)) {
+    }
+  }
+  const int character = keyCharacter(commandKey(typed));
   v.run.showRequested = 0;
   v.run.quitRequested = 0;
   if (character == kCharEscape) v.run.quitRequested = 1;
@@ -360,13 +404,17 @@ int viewFiles(Viewer& v, const std::vector<std::string>& names) {
   std::string notFound;
   v.files.failed = 0;
   if (!findSourceFiles(v, names, &notFound)) {
-    printError(v, "\nSource File " + errorName(v, notFound) + " Not Found\n");
+    const std::string argument = names.size() == 1 ? names[0] : notFound;
+    const std::string text = notFoundText(argument, errorName(v, notFound));
+    reportProblem(v, (isDirectory(argument) ? "\n " : "\n") + text + "\n",
+                  notFoundText(argument, printable(notFound)));
     return 1;
   }
   // Names of several that name no file are said once, before the others
   // are shown.
   for (const std::string& missing : v.files.notFound) {
-    printError(v, "\nSource File " + errorName(v, missing) + " Not Found\n");
+    printError(v, (isDirectory(missing) ? "\n " : "\n") + notFoundText(missing, errorName(v, missing)) +
+                      "\n");
     v.files.failed = 1;
   }
   if (startGraphics(v) != 0) return 1;

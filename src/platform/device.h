@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/colour_ramp.h"
 #include "surface/screen_metrics.h"
@@ -59,6 +60,18 @@ inline constexpr int kKeyPeek = 1;  // non-zero when a keystroke waits; it stays
 constexpr std::uint16_t makeKey(int character, int scanCode) {
   return static_cast<std::uint16_t>(((scanCode & 0xFF) << 8) | (character & 0xFF));
 }
+
+// A pointer command (Device::takePointerAction): x, y (and dx, dy) are
+// fractions of the screen, 1 << 16 the whole width or height, y down; or a
+// click on a picture's thumbnail (kShowPicture, x its number).
+struct PointerAction {
+  enum class Kind { kZoomIn, kZoomOut, kMove, kShowPicture } kind = Kind::kZoomIn;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+};
+inline constexpr std::int32_t kPointerWhole = 1 << 16;
 
 class Device {
  public:
@@ -148,6 +161,36 @@ class Device {
   // of a picture, so that a person sees what was drawn of it. The
   // exporters write it as it is and go on.
   virtual bool waitsAtCutPicture() const { return false; }
+  // The file shown holds `total` pictures (asked only of a device that
+  // countsPictures), so that it can say "picture N of M".
+  virtual bool countsPictures() const { return false; }
+  virtual void picturesCounted(int total) { (void)total; }
+  // A viewer of today's kind (the window or the page in the modern mode):
+  // the last picture stays until Escape, Left at the whole picture goes
+  // back, and the files of a pattern follow without a prompt.
+  virtual bool modernViewer() const { return false; }
+  // The key help over the picture: the lines shown until hideHelp. False
+  // when the device has no way to show it (the key then beeps).
+  virtual bool showHelp(const std::vector<std::string>& lines) {
+    (void)lines;
+    return false;
+  }
+  virtual void hideHelp() {}
+  // A message about the file where the user looks: shown on the screen
+  // (opening one if need be) and waited at for a key. False when the device
+  // does not (the console's message is then all there is).
+  virtual bool showMessage(const std::string& text) {
+    (void)text;
+    return false;
+  }
+  // What the pointer did since the last key kKeyPointer: zoom in about a
+  // point or move the view by a distance, both as fractions of the screen
+  // (1 << 16 the whole width or height, y down). False when nothing is
+  // waiting.
+  virtual bool takePointerAction(PointerAction* action) {
+    (void)action;
+    return false;
+  }
 
   // --- protection regions ---------------------------------------------------
   // What is drawn between beginRegionMask and endRegionMask is not shown:

@@ -15,6 +15,7 @@ enum PcCharacter : int {
   kCharEnter = 13,
   kCharEscape = 27,
   kCharSpace = 32,
+  kCharBackspace = 8,
 };
 
 // The character of a keystroke, and its scan code.
@@ -57,6 +58,8 @@ inline constexpr std::uint16_t kKeySpace = makeKey(kCharSpace, kScanSpace);
 // No keyboard's: a front end whose screen changed size asks the picture
 // shown to be drawn again with it (the window of a modern screen).
 inline constexpr std::uint16_t kKeyRedraw = makeKey(0, 0xFE);
+// No keyboard's either: the pointer did something (Device::takePointerAction).
+inline constexpr std::uint16_t kKeyPointer = makeKey(0, 0xFD);
 
 // How many typed keystrokes the keyboard holds; one typed while it is full
 // is dropped, so that no backlog of auto-repeated keys can build up.

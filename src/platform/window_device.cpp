@@ -18,6 +18,7 @@
 #include "platform/pc_keys.h"
 #include "platform/png_writer.h"
 #include "platform/terminal_keyboard.h"
+#include "platform/text_panel.h"
 
 namespace zant {
 namespace {
@@ -286,7 +287,6 @@ void WindowDevice::present(bool capture) {
     if (texture_ == nullptr) return;
   }
   renderRgb(rgb_);
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width() * 3);
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -295,10 +295,27 @@ void WindowDevice::present(bool capture) {
   const SDL_Rect picture{fit.x, fit.y, fit.w, fit.h};
   shown_ = fit;
   const Rgb6 border = borderColour();
-  SDL_SetRenderDrawColor(renderer_, eightBit(border.red), eightBit(border.green),
-                         eightBit(border.blue), 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  const auto draw = [&] {
+    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width() * 3);
+    SDL_SetRenderDrawColor(renderer_, eightBit(border.red), eightBit(border.green),
+                           eightBit(border.blue), 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+  };
+  const bool overlaid = !note_.empty() || !panel_.empty();
+  if (capture && overlaid && !snapshotAsShown_) {
+    // The snapshot is the screen as zant-export writes it: without the text
+    // shown over it.
+    draw();
+    capturePicture(picture);
+    capture = false;
+  }
+  if (overlaid) {
+    const int scale = modernWindow_ ? panelScale(height()) : 1;
+    if (!note_.empty()) drawTextPanel({rgb_.data(), width(), height(), 3}, note_, scale, true);
+    if (!panel_.empty()) drawTextPanel({rgb_.data(), width(), height(), 3}, panel_, scale);
+  }
+  draw();
   if (capture) capturePicture(picture);
   SDL_RenderPresent(renderer_);
   lastPresent_ = SDL_GetTicks();
@@ -397,19 +414,34 @@ void WindowDevice::handleEvent(const SDL_Event& event) {
       handleText(event.text.text);
       break;
     case SDL_MOUSEWHEEL: {
-      // Each notch is a zoom key: away from the user zooms in.
+      // Each notch zooms about the pointer: away from the user zooms in.
       int notches = event.wheel.y;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       for (int i = 0; i < std::min(std::abs(notches), static_cast<int>(kKeyboardBufferKeys)); ++i) {
-        typeKey(notches > 0 ? makeKey('+', kScanKeypadPlus) : makeKey('-', kScanKeypadMinus));
+        pointerZoom(notches > 0);
       }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
-      // A left click goes on as Space does: the next picture, or at a
-      // prompt the file shown.
       if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-        typeKey(kKeySpace);
+        buttonDown_ = true;
+        dragging_ = false;
+        pressX_ = dragX_ = event.button.x;
+        pressY_ = dragY_ = event.button.y;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (buttonDown_ && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+        pointerMoved(event.motion.x, event.motion.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      // A left click that did not drag goes on as Space does: the next
+      // picture, or at a prompt the file shown.
+      if (event.button.button == SDL_BUTTON_LEFT && buttonDown_) {
+        buttonDown_ = false;
+        if (!dragging_) typeKey(kKeySpace);
+        dragging_ = false;
       }
       break;
     default:
@@ -488,6 +520,12 @@ void WindowDevice::handleKeyDown(const SDL_Event& event) {
       default: break;
     }
   }
+  // Ctrl+W and Ctrl+Q close the window, as its close button does.
+  if ((mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT)) == 0 && (sym == SDLK_w || sym == SDLK_q)) {
+    closed_ = true;
+    if (window_ != nullptr) SDL_HideWindow(window_);
+    return;
+  }
   // Ctrl with a letter types a control character (Ctrl+J is line feed); no
   // text event comes for it.
   if (key == 0 && (mod & KMOD_CTRL) != 0 && sym >= SDLK_a && sym <= SDLK_z) {
@@ -499,6 +537,117 @@ void WindowDevice::handleKeyDown(const SDL_Event& event) {
 
 void WindowDevice::typeKey(std::uint16_t key) {
   if (keys_.queue.size() < kKeyboardBufferKeys) keys_.queue.push_back(key);
+}
+
+// --- pointer -----------------------------------------------------------------
+
+// The shown rectangle is in the renderer's pixels, events in the window's.
+std::int32_t WindowDevice::fractionX(int windowX) const {
+  int outputWidth = 0;
+  int outputHeight = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (shown_.w <= 0 || windowWidth <= 0) return kPointerWhole / 2;
+  const std::int64_t x = std::int64_t{windowX} * outputWidth / windowWidth - shown_.x;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(x * kPointerWhole / shown_.w, 0, kPointerWhole));
+}
+
+std::int32_t WindowDevice::fractionY(int windowY) const {
+  int outputWidth = 0;
+  int outputHeight = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (shown_.h <= 0 || windowHeight <= 0) return kPointerWhole / 2;
+  const std::int64_t y = std::int64_t{windowY} * outputHeight / windowHeight - shown_.y;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(y * kPointerWhole / shown_.h, 0, kPointerWhole));
+}
+
+void WindowDevice::pointerZoom(bool in) {
+  if (keys_.queue.size() >= kKeyboardBufferKeys) return;
+  int x = 0;
+  int y = 0;
+  SDL_GetMouseState(&x, &y);
+  PointerAction action;
+  action.kind = in ? PointerAction::Kind::kZoomIn : PointerAction::Kind::kZoomOut;
+  action.x = fractionX(x);
+  action.y = fractionY(y);
+  pointerActions_.push_back(action);
+  typeKey(kKeyPointer);
+}
+
+// A drag: once the pointer has gone a few pixels from where the button
+// went down, each motion moves the view with it. Moves not yet taken are
+// added together, so that a fast drag does not queue a redraw per event.
+void WindowDevice::pointerMoved(int x, int y) {
+  constexpr int kDragStart = 4;  // window pixels
+  if (!dragging_) {
+    if (std::abs(x - pressX_) < kDragStart && std::abs(y - pressY_) < kDragStart) return;
+    dragging_ = true;
+  }
+  const std::int32_t dx = fractionX(x) - fractionX(dragX_);
+  const std::int32_t dy = fractionY(y) - fractionY(dragY_);
+  dragX_ = x;
+  dragY_ = y;
+  if (dx == 0 && dy == 0) return;
+  if (!pointerActions_.empty() && pointerActions_.back().kind == PointerAction::Kind::kMove) {
+    pointerActions_.back().dx += dx;
+    pointerActions_.back().dy += dy;
+    return;
+  }
+  if (keys_.queue.size() >= kKeyboardBufferKeys) return;
+  PointerAction action;
+  action.kind = PointerAction::Kind::kMove;
+  action.dx = dx;
+  action.dy = dy;
+  pointerActions_.push_back(action);
+  typeKey(kKeyPointer);
+}
+
+bool WindowDevice::takePointerAction(PointerAction* action) {
+  if (pointerActions_.empty()) return false;
+  *action = pointerActions_.front();
+  pointerActions_.erase(pointerActions_.begin());
+  return true;
+}
+
+// --- text over the picture -----------------------------------------------------
+
+bool WindowDevice::showHelp(const std::vector<std::string>& lines) {
+  if (window_ == nullptr) return false;
+  panel_ = lines;
+  present();
+  return true;
+}
+
+void WindowDevice::hideHelp() {
+  if (panel_.empty()) return;
+  panel_.clear();
+  present();
+}
+
+bool WindowDevice::showMessage(const std::string& text) {
+  bool opened = false;
+  if (!graphicsActive()) {
+    // A message before any picture (a file not found): a window of its own.
+    const int adapter = detectAdapter();
+    if (adapter == kAdapterNone) return false;
+    initgraph(adapter == kAdapterEga ? kDriverEga : kDriverVga,
+              adapter == kAdapterEga ? kModeEgaHigh : kModeVgaHigh);
+    if (graphresult() != kGrOk || window_ == nullptr) return false;
+    opened = true;
+    setTitle("ZANT - " + text);
+  }
+  if (window_ == nullptr) return false;
+  panel_ = {"ZANT", text, "", "Press any key to close."};
+  waitForKey();
+  bioskey(kKeyRead);
+  panel_.clear();
+  if (opened) closegraph();
+  return true;
 }
 
 void WindowDevice::handleText(const char* text) {
@@ -534,7 +683,13 @@ int WindowDevice::bioskey(int command) {
         return terminal().readKey();
       }
     }
-    return takeQueuedKey(keys_);
+    const int key = takeQueuedKey(keys_);
+    // The note stays through redraws and the pointer, until a key is pressed.
+    if (!note_.empty() && key != kKeyRedraw && key != kKeyPointer) {
+      note_.clear();
+      dirty_ = true;
+    }
+    return key;
   }
   return 0;
 }
@@ -630,14 +785,32 @@ ShownRect fitModernPicture(int outputWidth, int outputHeight) {
 }
 
 void WindowDevice::fileShown(const std::string& name) {
-  fileName_ = name;
   cutReported_ = false;
-  setTitle("ZANT - " + name);
+  note_.clear();
+  fileName_ = name;
+  pictureNumber_ = 0;
+  pictureTotal_ = -1;
+  updateTitle();
+}
+
+void WindowDevice::picturesCounted(int total) {
+  pictureTotal_ = total;
+  updateTitle();
+}
+
+void WindowDevice::updateTitle() {
+  std::string title = "ZANT - " + fileName_;
+  if (pictureNumber_ > 0) {
+    title += " - picture " + std::to_string(pictureNumber_);
+    if (pictureTotal_ >= pictureNumber_) title += " of " + std::to_string(pictureTotal_);
+  }
+  setTitle(std::move(title));
 }
 
 void WindowDevice::pictureShown(int number) {
   atPictureEnd_ = true;
-  setTitle("ZANT - " + fileName_ + " - picture " + std::to_string(number));
+  pictureNumber_ = number;
+  updateTitle();
 }
 
 void WindowDevice::fileCutShort(int number) {
@@ -645,6 +818,10 @@ void WindowDevice::fileCutShort(int number) {
   // Said once for the file, though a redraw of the cut picture ends there again.
   if (cutReported_) return;
   cutReported_ = true;
+  if (number > 0) {
+    note_ = {fileName_ + " ends early", "picture " + std::to_string(number) + " is shown as far as it goes"};
+    dirty_ = true;
+  }
   if (number > 0) {
     std::fprintf(stderr, "zant: %s: warning: the file ends inside picture %d (shown as far as it goes)\n",
                  standardErrorName(fileName_).c_str(), number);

@@ -17,6 +17,12 @@
 // answers the key waits with a key script before the real keyboard (a key
 // typed ahead, KEY@N, is queued together with the wait's key before it, as if
 // N were 0).
+//
+// The title names the file and "picture N of M". F1 and "?" show the key
+// help over the picture, a message about the file (not found, no CGM file)
+// is shown in the window until a key is pressed, and a file that ends early
+// says so at the foot of the picture. The wheel zooms about the pointer, a
+// drag moves the zoomed view, a click goes on; Ctrl+W and Ctrl+Q close.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +90,13 @@ class WindowDevice : public RasterDevice {
   void pictureShown(int number) override;
   void fileCutShort(int number) override;
   bool waitsAtCutPicture() const override { return true; }
+  bool countsPictures() const override { return true; }
+  void picturesCounted(int total) override;
+  bool modernViewer() const override { return modernWindow_; }
+  bool showHelp(const std::vector<std::string>& lines) override;
+  void hideHelp() override;
+  bool showMessage(const std::string& text) override;
+  bool takePointerAction(PointerAction* action) override;
 
   // The window's title: "ZANT", then the file and the picture shown.
   const std::string& title() const { return title_; }
@@ -121,6 +134,28 @@ class WindowDevice : public RasterDevice {
   void setTitle(std::string title);
   void toggleFullScreen();
 
+  // The pointer: a wheel notch or a drag becomes an action and the key
+  // kKeyPointer; a left click that does not drag goes on as Space does.
+  void pointerZoom(bool in);
+  void pointerMoved(int x, int y);
+  // A window position as a fraction of the shown screen (PointerAction).
+  std::int32_t fractionX(int windowX) const;
+  std::int32_t fractionY(int windowY) const;
+  void updateTitle();
+
+  std::vector<PointerAction> pointerActions_;
+  bool buttonDown_ = false;
+  bool dragging_ = false;
+  int pressX_ = 0;  // window pixels where the left button went down
+  int pressY_ = 0;
+  int dragX_ = 0;   // where the drag was last turned into a move
+  int dragY_ = 0;
+  // Text shown over the picture: the key help or a message (middle), a note
+  // that the file ends early (bottom) until the next key.
+  std::vector<std::string> panel_;
+  std::vector<std::string> note_;
+  int pictureNumber_ = 0;
+  int pictureTotal_ = -1;
   std::string fileName_;
   std::string displayProblem_;
   bool cutReported_ = false;  // the file shown was said to end early

@@ -52,6 +52,9 @@ struct ViewerSettings {
   std::int16_t hgExtent[4] = {0, 0, 32767, 32767};
   std::int16_t pictureExtent[4] = {0, 0, 32767, 32767};
   std::int16_t noBeep = 0;
+  // flag (MODERN in the configuration): the window opens in the modern mode
+  // (true colour at its own size, the viewer of today's keys), as --modern.
+  std::int16_t modernViewer = 0;
   std::int16_t defaultFontIndex = 1;
   // fontMapCount + 1 entries; entry 0 is always the built-in entry.
   std::vector<FontMapEntry> fontMap;

@@ -53,7 +53,7 @@ for path in files:
         failures += 1
         continue
     text = run.stdout.decode("latin-1")
-    if run.returncode == 1 and "is not a (Binary Encoded) CGM file" in run.stderr.decode("latin-1"):
+    if run.returncode == 1 and "is not a CGM file" in run.stderr.decode("latin-1"):
         continue
     if run.returncode != 0:
         print("STATUS", run.returncode, path)

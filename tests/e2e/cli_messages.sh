@@ -52,8 +52,8 @@ expect "options only" 0 "$usage" "$zant" -m
 
 : > empty.cgm
 printf 'not a metafile\n' > notes.txt
-expect_error "empty file" 1 $'\n empty.cgm is not a (Binary Encoded) CGM file\n' "$zant" -? empty.cgm
-expect_error "text file" 1 $'\n notes.txt is not a (Binary Encoded) CGM file\n' "$zant" -? notes.txt
+expect_error "empty file" 1 $'\n empty.cgm is not a CGM file (it is empty)\n' "$zant" -? empty.cgm
+expect_error "text file" 1 $'\n notes.txt is not a CGM file (it looks like text)\n' "$zant" -? notes.txt
 expect_error "missing file" 1 $'\nSource File missing.CGM Not Found\n' "$zant" -? missing
 expect_error "no match" 1 $'\nSource File *.xyz Not Found\n' "$zant" -? '*.xyz'
 

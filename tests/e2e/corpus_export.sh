@@ -20,7 +20,7 @@ while IFS= read -r -d '' file; do
     timeout 60 "$ZANT_BUILD/zant-export" --out "$dir" ${keys:+--keys "$keys"} "$file" \
       > "$dir/stdout" 2> "$dir/stderr"
     rc=$?
-    if grep -q "is not a (Binary Encoded) CGM file" "$dir/stderr"; then
+    if grep -q "is not a CGM file" "$dir/stderr"; then
       [ $rc -eq 1 ] || { echo "FAIL: $file (keys '$keys'): not a CGM file, status $rc"; status=1; }
     elif [ $rc -ne 0 ]; then
       echo "FAIL: $file (keys '$keys'): status $rc"; head -5 "$dir/stderr"; status=1

@@ -81,7 +81,7 @@ python3 -c 'import json,sys; assert len(json.load(open(sys.argv[1]))) == 1' "$wo
 echo "not a metafile" >"$work/text.cgm"
 timeout 60 "$exporter" --objects - "$work/text.cgm" >"$work/none.json" 2>"$work/err.txt"
 [ $? -eq 1 ] || fail "a file that is no CGM did not fail"
-grep -q "is not a (Binary Encoded) CGM file" "$work/err.txt" || fail "no message for a file that is no CGM"
+grep -q "text.cgm is not a CGM file (it looks like text)" "$work/err.txt" || fail "no message for a file that is no CGM"
 python3 -c 'import json,sys; assert json.load(open(sys.argv[1])) == []' "$work/none.json" ||
   fail "the listing of no objects is not []"
 for args in "--objects - -o x.png" "--objects - --screens" "--objects" "--objects - --manifest m.jsonl"; do

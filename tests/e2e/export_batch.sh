@@ -30,7 +30,7 @@ for n in $(seq -f '%03g' 1 "$pictures"); do
 done
 [ -f pngs/cut-001.png ] || fail "the pictures of the cut file were not written"
 grep -qx "zant-export: missing.cgm: No such file or directory" err.txt || fail "no message for missing.cgm"
-grep -qx "zant-export: text.cgm is not a (Binary Encoded) CGM file" err.txt || fail "no message for text.cgm"
+grep -qx "zant-export: text.cgm is not a CGM file (it looks like text)" err.txt || fail "no message for text.cgm"
 grep -q "^zant-export: cut.cgm: warning: the file ends inside picture" err.txt || fail "no warning for cut.cgm"
 [ "$(wc -l < err.txt)" -eq 3 ] || { fail "unexpected messages:"; cat err.txt; }
 

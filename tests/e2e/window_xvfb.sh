@@ -82,9 +82,9 @@ for adapter in vga ega; do
     "$ZANT_BUILD/zant-png-same" "$work/window-$adapter/$name" "$work/export-$adapter/$name" ||
       fail "$adapter $name: what the window shows differs from zant-export's picture"
   done
-  # The title names the file and the picture (the prompt before the file
-  # comes first).
-  grep -qx '0002 ZANT - SAMPLE.CGM - picture 1' "$work/window-$adapter/titles.txt" ||
+  # The title names the file and the picture of how many (the prompt before
+  # the file comes first).
+  grep -qx '0002 ZANT - SAMPLE.CGM - picture 1 of 8' "$work/window-$adapter/titles.txt" ||
     fail "$adapter: the window's title at the first picture: $(sed -n 2p "$work/window-$adapter/titles.txt")"
 done
 
@@ -110,6 +110,68 @@ for name in $cut_list; do
 done
 grep -qx "zant: CUT.CGM: warning: the file ends inside picture $((10#${last%.png})) (shown as far as it goes)" \
   "$work/cut.err" || fail "the cut file: standard error says: $(cat "$work/cut.err")"
+# As the window shows it, the picture the file ends in says so at its foot;
+# the pictures before it are as they are.
+(cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_WINDOW_SNAPSHOT="$work/window-cut-shown" \
+  ZANT_WINDOW_SNAPSHOT_SHOWN=1 ZANT_WINDOW_KEYS="$(printf 'Enter %.0s' $(seq 20))" \
+  timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" CUT.CGM >/dev/null 2>&1)
+"$ZANT_BUILD/zant-png-same" "$work/window-cut-shown/0001.png" "$work/export-cut/0001.png" ||
+  fail "the cut file as shown: its first picture differs from zant-export's"
+"$ZANT_BUILD/zant-png-same" "$work/window-cut-shown/$last" "$work/export-cut/$last" >/dev/null 2>&1 &&
+  fail "the cut file as shown: no note that it ends early on picture ${last%.png}"
+
+# Going between pictures: each wait shows what zant-export writes for the
+# same keys, and the title says which picture of how many.
+nav_keys="End PgUp BackSpace Home PgDn KP+ 1 Esc"
+(cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_WINDOW_SNAPSHOT="$work/window-nav" \
+  ZANT_WINDOW_KEYS="$nav_keys" timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" SAMPLE.CGM \
+  >/dev/null 2>"$work/nav.err")
+(cd "$work" && timeout 60 "$exporter" --screens --out "$work/export-nav" --keys "${nav_keys// /,}" \
+  SAMPLE.CGM >/dev/null 2>&1)
+nav_list=$(cd "$work/export-nav" 2>/dev/null && ls -- *.png)
+[ "$(cd "$work/window-nav" 2>/dev/null && ls -- *.png)" = "$nav_list" ] && [ -n "$nav_list" ] ||
+  fail "pictures by key: the window waited at [$(ls "$work/window-nav" | tr '\n' ' ')], zant-export wrote [$nav_list]"
+for name in $nav_list; do
+  "$ZANT_BUILD/zant-png-same" "$work/window-nav/$name" "$work/export-nav/$name" ||
+    fail "pictures by key $name: the window differs from zant-export"
+done
+[ "$(cut -d' ' -f2- "$work/window-nav/titles.txt" | tr '\n' '|')" = \
+  "ZANT - SAMPLE.CGM - picture 1 of 8|ZANT - SAMPLE.CGM - picture 8 of 8|ZANT - SAMPLE.CGM - picture 7 of 8|ZANT - SAMPLE.CGM - picture 6 of 8|ZANT - SAMPLE.CGM - picture 1 of 8|ZANT - SAMPLE.CGM - picture 2 of 8|ZANT - SAMPLE.CGM - picture 2 of 8|ZANT - SAMPLE.CGM - picture 2 of 8|" ] ||
+  fail "pictures by key: the titles were $(cut -d' ' -f2- "$work/window-nav/titles.txt" | tr '\n' '|')"
+
+# F1 shows the key help over the picture (as the window shows it), "?"
+# closes it: the picture again, and no beep.
+(cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_WINDOW_SNAPSHOT="$work/window-help" \
+  ZANT_WINDOW_SNAPSHOT_SHOWN=1 ZANT_WINDOW_KEYS="F1 ? Esc" \
+  timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" SAMPLE.CGM >/dev/null 2>&1)
+if [ -e "$work/window-help/0003.png" ]; then
+  "$ZANT_BUILD/zant-png-same" "$work/window-help/0001.png" "$work/window-help/0002.png" >/dev/null 2>&1 &&
+    fail "F1: the window shows no key help"
+  "$ZANT_BUILD/zant-png-same" "$work/window-help/0001.png" "$work/window-help/0003.png" ||
+    fail "?: the key help does not close"
+else
+  fail "F1 ? Esc: the window waited $(ls "$work/window-help" | grep -c png) times, not 3"
+fi
+
+# Messages where the user looks: the window shows them and waits for a key
+# before it closes; standard error has them too.
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' >"$work/photo.cgm"
+mkdir -p "$work/folder"
+for row in "photo.cgm| photo.cgm is not a CGM file (it looks like a PNG image)" \
+           "missing.cgm|Source File missing.cgm Not Found" \
+           "folder| folder is a directory, not a CGM file"; do
+  name=${row%%|*}
+  said=${row#*|}
+  rm -rf "$work/window-message"
+  (cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ZANT_WINDOW_SNAPSHOT="$work/window-message" \
+    ZANT_WINDOW_KEYS="Space" timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$zant" "$name" \
+    >/dev/null 2>"$work/message.err")
+  status=$?
+  [ "$status" -eq 1 ] || fail "$name: zant ended with status $status, not 1"
+  [ "$(sed -n 2p "$work/message.err")" = "$said" ] || fail "$name: standard error says: $(cat "$work/message.err")"
+  [ -e "$work/window-message/0001.png" ] && [ ! -e "$work/window-message/0002.png" ] ||
+    fail "$name: the window did not wait once for a key at its message"
+done
 
 # A key that beeps, on a machine that may have no sound card or session bus:
 # nothing on standard error.
@@ -119,7 +181,8 @@ grep -qx "zant: CUT.CGM: warning: the file ends inside picture $((10#${last%.png
 [ -s "$work/beep.err" ] && fail "zant wrote to standard error: $(head -3 "$work/beep.err")"
 
 # The mouse and Ctrl-C, sent as a user sends them (xdotool, a signal): the
-# wheel zooms in as keypad + does, a left click goes on to the next picture,
+# wheel at the middle of the picture zooms in as keypad + does, a left click
+# goes on to the next picture,
 # and SIGINT (Ctrl-C in the terminal) ends the run with status 0 as Escape.
 if command -v xdotool >/dev/null 2>&1; then
   cat >"$work/mouse.sh" <<'SCRIPT'
@@ -135,7 +198,9 @@ await() {  # waits for a snapshot file
 }
 await 0001.png || { echo "no first picture"; kill $pid; exit 1; }
 wid=$(xdotool search --sync --onlyvisible --name '^ZANT' | head -n 1)
-xdotool mousemove --window "$wid" 200 200
+# The wheel zooms about the pointer: at the middle of the picture as keypad +.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT / 2))
 xdotool click 4
 await 0002.png || { echo "the wheel did not redraw"; kill $pid; exit 1; }
 xdotool click 1

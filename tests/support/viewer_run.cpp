@@ -10,7 +10,8 @@ namespace zant::testing {
 namespace {
 
 std::unique_ptr<HeadlessDevice> makeDevice(const std::string& keys, AdapterCode adapter,
-                                           const std::string& pictures, bool waitAtCutPicture) {
+                                           const std::string& pictures, bool waitAtCutPicture,
+                                           FrontEnd frontEnd) {
   HeadlessOptions options;
   options.waitAtCutPicture = waitAtCutPicture;
   std::string error;
@@ -18,15 +19,18 @@ std::unique_ptr<HeadlessDevice> makeDevice(const std::string& keys, AdapterCode 
   options.adapter = adapter;
   options.outputDirectory = pictures;
   if (!pictures.empty()) std::filesystem::create_directories(pictures);
+  if (frontEnd != FrontEnd::kExporter) {
+    return std::make_unique<WindowLikeDevice>(options, frontEnd == FrontEnd::kModernWindow);
+  }
   return std::make_unique<HeadlessDevice>(options);
 }
 
 }  // namespace
 
 ViewerRun::ViewerRun(const std::string& keys, AdapterCode adapter, bool writePictures,
-                     bool waitAtCutPicture)
+                     bool waitAtCutPicture, FrontEnd frontEnd)
     : device_(makeDevice(keys, adapter, writePictures ? dir_.file("png") : std::string(),
-                         waitAtCutPicture)),
+                         waitAtCutPicture, frontEnd)),
       viewer_(*device_, console_) {
   // No configuration file is found unless a test writes one into dir().
   host_.programPath = dir_.file("bin/zant");

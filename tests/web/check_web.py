@@ -42,6 +42,8 @@ WEBDRIVER_KEYS = {
     "Enter": "\ue007", "Space": " ", "Esc": "\ue00c",
     "KP+": "\ue025", "KP-": "\ue027",
     "Left": "\ue012", "Up": "\ue013", "Right": "\ue014", "Down": "\ue015",
+    "Home": "\ue011", "End": "\ue010", "PgUp": "\ue00e", "PgDn": "\ue00f", "BackSpace": "\ue003",
+    "F1": "\ue031",
 }
 
 failures = []
@@ -257,7 +259,7 @@ def wait_idle(browser, number):
 def check_waits_with_real_keys(browser, base_url, screens, keys, label, before=None):
     """Opens the sample, and at each wait compares the canvas with the
     exporter's screen, then types the next key."""
-    browser.open(base_url + "index.html")
+    browser.open(base_url + "index.html?screen=pc")
     browser.wait_for("the module loads", lambda s: s["loaded"])
     if before:
         before()
@@ -281,24 +283,136 @@ def switch_on(browser, *ids):
 
 
 def check_modern_screen(browser, base_url, zant_export, workdir, sample, keys, smooth):
-    """The modern screen at the canvas's size (2 x 640 x 480 in a window
-    that fits it), at each wait as zant-export draws it at that size."""
+    """The modern screen at the size of the canvas's area, at each wait as
+    zant-export draws it at that size."""
     browser.window_size(1400, 1300)
-    size = browser.run("return [window.innerWidth, window.innerHeight, window.devicePixelRatio];")
-    width, height = 1280, 960
+    browser.open(base_url + "index.html?screen=pc")
+    browser.wait_for("the module loads", lambda s: s["loaded"])
+    switch_on(browser, *(["modern", "smooth"] if smooth else ["modern"]))
+    state = browser.wait_for("the modern screen's first wait",
+                             lambda s: s["idle"] and s["waits"] == 1 and s["modern"] and
+                             s["modern"]["smooth"] == smooth)
+    width, height = state["modern"]["width"], state["modern"]["height"]
+    room = browser.run("const r = document.getElementById('stage').getBoundingClientRect();"
+                       "return [document.documentElement.clientWidth, window.innerHeight - r.top];")
+    check(width > 1300 and abs(width - room[0]) < 40 and height < room[1],
+          "modern screen: %dx%d fills the width of a page %r" % (width, height, room))
     # The page keeps the stroked fonts (it has no outline fonts).
     extra = ["--size", "%dx%d" % (width, height), "--colour", "true", "--fonts", "stroke"] + \
         (["--smooth"] if smooth else [])
     label = "modern screen %dx%d%s" % (width, height, ", smooth" if smooth else "")
     screens = export_screens(zant_export, os.path.join(workdir, label.replace(" ", "-")),
                              ",".join(keys), sample, extra)
-    switches = ["modern", "smooth"] if smooth else ["modern"]
-    check_waits_with_real_keys(browser, base_url, screens, keys, label,
-                               before=lambda: switch_on(browser, *switches))
-    state = browser.state()
-    check(state["modern"] == {"width": width, "height": height, "smooth": smooth},
-          "%s: the page's screen is %r (window %r)" % (label, state["modern"], size))
+    # The modern viewer keeps the last picture: the run ends at Escape.
+    for number, path in enumerate(screens, start=1):
+        state = wait_idle(browser, number)
+        problem = same_picture(browser.canvas(), read_png(path))
+        if not check(problem is None, "%s: wait %d shows %s (%s)" % (label, number, os.path.basename(path),
+                                                                    problem or "same")):
+            return
+        if number <= len(keys):
+            browser.keys(WEBDRIVER_KEYS.get(keys[number - 1], keys[number - 1].lower()))
     print("     %s: the first wait %.0f ms after the run started" % (label, state["runFirstWaitMs"]))
+
+
+def check_navigation(browser, base_url, zant_export, workdir, sample):
+    """The keys and buttons that go between pictures, the key help, the
+    wheel, a drag and the strip of thumbnails, on the 16-colour screen, each
+    against the screens zant-export writes for the same keys."""
+    keys = ["End", "PgUp", "BackSpace", "Home", "PgDn", "KP+", "0", "Esc"]
+    screens = export_screens(zant_export, os.path.join(workdir, "navigation"), ",".join(keys), sample)
+    check_waits_with_real_keys(browser, base_url, screens, keys, "sample, moving between pictures")
+    whole = export_screens(zant_export, os.path.join(workdir, "whole"), "Space,Space,Space,Space,Esc",
+                           sample)
+    zoomed = export_screens(zant_export, os.path.join(workdir, "zoomed"), "KP+,Esc", sample)
+
+    browser.open(base_url + "index.html?screen=pc")
+    state = wait_idle(browser, 1)
+    check(browser.run("return document.title;") == "ZANT - sample.cgm - picture 1 of 8",
+          "the page's title: %r" % browser.run("return document.title;"))
+    # The buttons: Last, then Previous.
+    for label, picture in (("Last", 8), ("Previous", 7), ("First", 1), ("Next", 2)):
+        waits = state["waits"]
+        browser.run("for (const b of document.querySelectorAll('#navigation button'))"
+                    "  if (b.textContent === arguments[0]) b.click();", label)
+        state = browser.wait_for("the %s button" % label,
+                                 lambda s, w=waits: s["idle"] and s["waits"] > w)
+        check(state["picture"] == picture, "the %s button shows picture %d, not %r"
+              % (label, picture, state["picture"]))
+    # A thumbnail: picture 5, as the viewer shows it.
+    count = browser.run("return document.querySelectorAll('#strip button').length;")
+    check(count == 8, "the strip has %r thumbnails, not 8" % count)
+    waits = state["waits"]
+    browser.run("document.querySelector('#strip button[data-picture=\"5\"]').click();")
+    state = browser.wait_for("the thumbnail of picture 5", lambda s: s["idle"] and s["waits"] > waits)
+    check(state["picture"] == 5 and same_picture(browser.canvas(), read_png(whole[4])) is None,
+          "thumbnail 5: picture %r" % state["picture"])
+    # The key help over the picture, and ? again closes it.
+    waits = state["waits"]
+    browser.keys("?")
+    state = browser.wait_for("the key help", lambda s: s["idle"] and s["waits"] > waits)
+    check(same_picture(browser.canvas(), read_png(whole[4])) is not None, "? shows the key help")
+    waits = state["waits"]
+    browser.keys("?")
+    state = browser.wait_for("the key help closed", lambda s: s["idle"] and s["waits"] > waits)
+    check(same_picture(browser.canvas(), read_png(whole[4])) is None, "? again closes the key help")
+    # The wheel at the middle of the picture zooms in as keypad + does; a
+    # drag then moves the view; 1 shows the whole picture again.
+    browser.run("document.querySelector('#navigation button').click();")  # First
+    state = browser.wait_for("the first picture again", lambda s: s["idle"] and s["picture"] == 1)
+    waits = state["waits"]
+    browser.run("""
+        const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect();
+        // Whole CSS pixels that the page takes to the screen's middle.
+        c.dispatchEvent(new WheelEvent('wheel', {deltaY: -100,
+                                                 clientX: Math.ceil(r.left + r.width / 2 - 0.5),
+                                                 clientY: Math.ceil(r.top + r.height / 2 - 0.5),
+                                                 bubbles: true, cancelable: true}));""")
+    state = browser.wait_for("the wheel's zoom", lambda s: s["idle"] and s["waits"] > waits)
+    check(same_picture(browser.canvas(), read_png(zoomed[1])) is None,
+          "the wheel at the middle zooms in as keypad +")
+    waits = state["waits"]
+    browser.run("""
+        const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect();
+        const at = (type, x) => c.dispatchEvent(new PointerEvent(type, {pointerId: 7, button: 0,
+            clientX: r.left + x, clientY: r.top + r.height / 2, bubbles: true}));
+        at('pointerdown', r.width / 2);
+        at('pointermove', r.width / 2 + 30);
+        at('pointermove', r.width / 2 + 60);
+        at('pointerup', r.width / 2 + 60);""")
+    state = browser.wait_for("the drag", lambda s: s["idle"] and s["waits"] > waits)
+    moved = browser.canvas()
+    check(state["picture"] == 1 and same_picture(moved, read_png(zoomed[1])) is not None and
+          same_picture(moved, read_png(whole[0])) is not None, "a drag moves the zoomed view")
+    waits = state["waits"]
+    browser.keys("1")
+    state = browser.wait_for("the whole picture", lambda s: s["idle"] and s["waits"] > waits)
+    check(same_picture(browser.canvas(), read_png(whole[0])) is None, "1 shows the whole picture")
+    # A click that does not drag goes on, as Space.
+    browser.run("""
+        const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect();
+        for (const type of ['pointerdown', 'pointerup'])
+          c.dispatchEvent(new PointerEvent(type, {pointerId: 8, button: 0, clientX: r.left + 50,
+                                                  clientY: r.top + 50, bubbles: true}));""")
+    state = browser.wait_for("the click", lambda s: s["idle"] and s["picture"] == 2)
+
+    # The page opens in the modern mode, fitted to its area, the last
+    # picture staying until Escape.
+    browser.open(base_url + "index.html")
+    state = wait_idle(browser, 1)
+    check(state["modern"] is not None and state["width"] == state["modern"]["width"],
+          "the page opens on the modern screen: %r" % state["modern"])
+    browser.keys(WEBDRIVER_KEYS["End"])
+    state = browser.wait_for("the last picture", lambda s: s["idle"] and s["picture"] == 8)
+    waits = state["waits"]
+    browser.keys(" ")
+    state = browser.wait_for("the last picture stays", lambda s: s["idle"] and s["waits"] > waits)
+    check(not state["ended"] and state["picture"] == 8, "modern: Space at the last picture keeps it")
+    browser.keys(WEBDRIVER_KEYS["Esc"])
+    browser.wait_for("the run ends", lambda s: s["ended"])
 
 
 def main():
@@ -331,9 +445,10 @@ def main():
         check_waits_with_real_keys(browser, base_url, screens, keys, "sample, typed keys")
         state = browser.state()
         print("     first picture after %.0f ms" % state["firstPictureMs"])
+        check_navigation(browser, base_url, zant_export, workdir, sample)
 
         # "Save this picture as PNG" encodes the canvas as it is.
-        browser.open(base_url + "index.html")
+        browser.open(base_url + "index.html?screen=pc")
         wait_idle(browser, 1)
         url = browser.run("return document.getElementById('screen').toDataURL('image/png');")
         saved = decode_png(base64.b64decode(url.split(",", 1)[1]), "the saved picture")
@@ -379,7 +494,9 @@ def main():
             document.body.dispatchEvent(
                 new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));""",
                     base64.b64encode(sample_bytes).decode())
-        browser.wait_for("the first prompt", lambda s: s["waits"] == 1 and s["idle"] and not s["file"])
+        # The prompt names the file it asks about.
+        browser.wait_for("the first prompt",
+                         lambda s: s["waits"] == 1 and s["idle"] and s["file"] == "one.cgm" and not s["picture"])
         keys = ["\ue007", " ", "\ue00c"]
         for number, path in enumerate(prompts, start=1):
             state = wait_idle(browser, number)
@@ -390,7 +507,7 @@ def main():
         browser.wait_for("the two files' run ends", lambda s: s["ended"])
 
         # A key script the viewer cannot read: said on the page.
-        browser.open(base_url + "index.html?keys=Space,Nokey")
+        browser.open(base_url + "index.html?screen=pc&keys=Space,Nokey")
         state = browser.wait_for("the bad script's message", lambda s: s["ended"])
         check("Nokey" in state["message"], "bad key script: " + state["message"])
 
@@ -410,7 +527,7 @@ def main():
         # the wait the page's script leaves for a person.
         scripted = export_screens(zant_export, os.path.join(workdir, "script"), script + ",Esc",
                                   sample)
-        browser.open(base_url + "index.html?file=sample.cgm&keys=" +
+        browser.open(base_url + "index.html?screen=pc&file=sample.cgm&keys=" +
                      urllib.parse.quote(script))
         waits = len(scripted)
         state = wait_idle(browser, waits)
@@ -420,10 +537,10 @@ def main():
 
         # The damaged file: what it holds is shown, the page waits at the
         # picture it ends in, says so, and goes on taking keys and buttons.
-        browser.open(base_url + "index.html?file=damaged.cgm")
+        browser.open(base_url + "index.html?screen=pc&file=damaged.cgm")
         for number in range(1, 100):
             state = wait_idle(browser, number)
-            if "ends inside" in state["message"]:
+            if "ends early" in state["message"]:
                 break
             browser.keys(" ")
         cut = state["picture"]
@@ -445,11 +562,11 @@ def main():
 
         # Bytes that are no CGM: the viewer's message on the canvas's text
         # screen.
-        browser.open(base_url + "index.html?file=noise.cgm")
+        browser.open(base_url + "index.html?screen=pc&file=noise.cgm")
         state = browser.wait_for("the message about noise.cgm", lambda s: s["ended"])
         width, height, pixels = browser.canvas()
         check(width == 640 and height == 480 and pixels.count(b"\xaa\xaa\xaa") > 100,
-              "noise: 'is not a (Binary Encoded) CGM file' on the text screen")
+              "noise: 'is not a CGM file' on the text screen")
 
         # A file that is not there: the viewer's not-found message.
         browser.open(base_url + "index.html?file=missing.cgm")
@@ -457,7 +574,7 @@ def main():
         check("cannot read missing.cgm" in state["message"], "missing file: the page says why")
 
         # From the file:// URL: the module from its script, the bundled sample.
-        browser.open("file://" + os.path.join(served, "index.html"))
+        browser.open("file://" + os.path.join(served, "index.html") + "?screen=pc")
         state = wait_idle(browser, 1)
         check(same_picture(browser.canvas(), read_png(screens[0])) is None,
               "file:// URL: the sample's first picture")
@@ -469,17 +586,22 @@ def main():
                             ["KP+", "Right", "F", "Space", "Enter", "Esc"], smooth=False)
         check_modern_screen(browser, base_url, zant_export, workdir, sample,
                             ["KP+", "Space", "Esc"], smooth=True)
-        # A smaller window: the next run draws at the canvas's new size.
-        browser.window_size(1100, 900)
+        # A smaller window: the picture is drawn again at the canvas's new
+        # size, in the same run.
         browser.run("document.getElementById('smooth').click();")
-        state = browser.wait_for("the modern screen in a smaller window",
+        state = browser.wait_for("the modern screen, sharp",
                                  lambda s: s["idle"] and s["waits"] == 1 and s["modern"] and
                                  not s["modern"]["smooth"])
-        size = (state["modern"]["width"], state["modern"]["height"])
+        before = (state["modern"]["width"], state["modern"]["height"])
+        browser.window_size(1100, 900)
+        state = browser.wait_for("the modern screen in a smaller window",
+                                 lambda s: s["idle"] and s["waits"] >= 2 and
+                                 (s["width"], s["height"]) != before)
+        size = (state["width"], state["height"])
         small = export_screens(zant_export, os.path.join(workdir, "modern-small"), "Esc", sample,
                                ("--size", "%dx%d" % size, "--colour", "true", "--fonts", "stroke"))
         problem = same_picture(browser.canvas(), read_png(small[0]))
-        check(size == (640, 480) and problem is None,
+        check(size[0] < before[0] and problem is None,
               "modern screen after the window shrinks: %dx%d (%s)" % (size + (problem or "same",)))
         browser.run("document.getElementById('modern').click();")
         state = browser.wait_for("the 16-colour screen again",

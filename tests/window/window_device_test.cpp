@@ -45,12 +45,33 @@ class WindowKeys : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
-  static void pushClick(Uint8 button) {
+  static void pushClick(Uint8 button, int x, int y) {
     SDL_Event event{};
     event.type = SDL_MOUSEBUTTONDOWN;
     event.button.button = button;
     event.button.state = SDL_PRESSED;
     event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  static void pushRelease(Uint8 button, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  static void pushMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
@@ -75,6 +96,16 @@ class WindowKeys : public ::testing::Test {
     while (device_.bioskey(kKeyPeek) != 0 && keys.size() < 1000) keys.push_back(
         static_cast<std::uint16_t>(device_.bioskey(kKeyRead)));
     return keys;
+  }
+
+  // Ctrl with the letter closes the window: every wait from then on is
+  // answered with Escape, as after the close button.
+  void expectControlCloses(SDL_Keycode sym) {
+    pushKeyDown(sym, KMOD_LCTRL);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(device_.bioskey(kKeyPeek), 0);
+      EXPECT_EQ(device_.bioskey(kKeyRead), kKeyEscape);
+    }
   }
 
   WindowDevice device_;
@@ -103,28 +134,73 @@ TEST_F(WindowKeys, TypedLettersAreHeldUpToTheSameBound) {
   EXPECT_EQ(takeAll().size(), 2u);
 }
 
-TEST_F(WindowKeys, TheMouseWheelZoomsAndALeftClickGoesOn) {
-  const std::uint16_t in = makeKey('+', kScanKeypadPlus);
-  const std::uint16_t out = makeKey('-', kScanKeypadMinus);
+TEST_F(WindowKeys, TheWheelZoomsADragMovesAndALeftClickGoesOn) {
+  using Kind = PointerAction::Kind;
   struct Case {
     const char* label;
     std::function<void()> push;
     std::vector<std::uint16_t> keys;
+    std::vector<Kind> actions;
   };
+  const std::vector<std::uint16_t> flood(kKeyboardBufferKeys, kKeyPointer);
   const Case cases[] = {
-      {"wheel away", [] { pushWheel(1); }, {in}},
-      {"wheel towards", [] { pushWheel(-1); }, {out}},
-      {"two notches", [] { pushWheel(2); }, {in, in}},
-      {"flipped wheel", [] { pushWheel(1, true); }, {out}},
-      {"left click", [] { pushClick(SDL_BUTTON_LEFT); }, {kKeySpace}},
-      {"right click", [] { pushClick(SDL_BUTTON_RIGHT); }, {}},
-      {"a flood of notches", [] { pushWheel(500); }, std::vector<std::uint16_t>(kKeyboardBufferKeys, in)},
+      {"wheel away", [] { pushWheel(1); }, {kKeyPointer}, {Kind::kZoomIn}},
+      {"wheel towards", [] { pushWheel(-1); }, {kKeyPointer}, {Kind::kZoomOut}},
+      {"two notches", [] { pushWheel(2); }, {kKeyPointer, kKeyPointer}, {Kind::kZoomIn, Kind::kZoomIn}},
+      {"flipped wheel", [] { pushWheel(1, true); }, {kKeyPointer}, {Kind::kZoomOut}},
+      {"left click", [] { pushClick(SDL_BUTTON_LEFT, 300, 200); pushRelease(SDL_BUTTON_LEFT, 300, 200); },
+       {kKeySpace}, {}},
+      {"a click that shakes a little", [] {
+         pushClick(SDL_BUTTON_LEFT, 300, 200);
+         pushMotion(302, 201);
+         pushRelease(SDL_BUTTON_LEFT, 302, 201);
+       }, {kKeySpace}, {}},
+      {"right click", [] { pushClick(SDL_BUTTON_RIGHT, 300, 200); pushRelease(SDL_BUTTON_RIGHT, 300, 200); },
+       {}, {}},
+      // A drag is one move however many motions it has, and no click.
+      {"drag", [] {
+         pushClick(SDL_BUTTON_LEFT, 300, 200);
+         for (int x = 310; x <= 400; x += 10) pushMotion(x, 180);
+         pushRelease(SDL_BUTTON_LEFT, 400, 180);
+       }, {kKeyPointer}, {Kind::kMove}},
+      {"a flood of notches", [] { pushWheel(500); }, flood,
+       std::vector<Kind>(kKeyboardBufferKeys, Kind::kZoomIn)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     c.push();
     EXPECT_EQ(takeAll(), c.keys);
+    std::vector<Kind> actions;
+    PointerAction action;
+    std::vector<PointerAction> moves;
+    while (device_.takePointerAction(&action)) {
+      actions.push_back(action.kind);
+      if (action.kind == Kind::kMove) moves.push_back(action);
+    }
+    EXPECT_EQ(actions, c.actions);
+    // The drag went right and up: the move says so, as fractions of the screen.
+    for (const PointerAction& move : moves) {
+      EXPECT_GT(move.dx, 0);
+      EXPECT_LT(move.dy, 0);
+      EXPECT_LT(move.dx, kPointerWhole / 2);
+    }
   }
+}
+
+TEST_F(WindowKeys, ControlWClosesTheWindow) { expectControlCloses(SDLK_w); }
+TEST_F(WindowKeys, ControlQClosesTheWindow) { expectControlCloses(SDLK_q); }
+
+TEST_F(WindowKeys, TheTitleSaysThePictureOfHowMany) {
+  device_.fileShown("A.CGM");
+  EXPECT_EQ(device_.title(), "ZANT - A.CGM");
+  device_.picturesCounted(5);
+  device_.pictureShown(2);
+  EXPECT_EQ(device_.title(), "ZANT - A.CGM - picture 2 of 5");
+  // The next file's prompt: its own name and no picture.
+  device_.fileShown("B.CGM");
+  EXPECT_EQ(device_.title(), "ZANT - B.CGM");
+  device_.pictureShown(1);
+  EXPECT_EQ(device_.title(), "ZANT - B.CGM - picture 1");
 }
 
 TEST_F(WindowKeys, FullScreenKeysAreTheWindowsOwn) {
