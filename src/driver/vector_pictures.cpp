@@ -21,6 +21,11 @@ Surface& VectorScreen::surface() {
   return *cairo_;
 }
 
+void VectorScreen::setTrueBackground(DeviceColour colour) {
+  HeadlessDevice::setTrueBackground(colour);
+  if (isTrueColour(colour)) surface().setBackground(colour);
+}
+
 int VectorScreen::pictureWidth() const { return (HeadlessDevice::surfaceWidth() + factor_ - 1) / factor_; }
 int VectorScreen::pictureHeight() const { return (HeadlessDevice::surfaceHeight() + factor_ - 1) / factor_; }
 

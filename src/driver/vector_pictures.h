@@ -23,6 +23,9 @@ class VectorScreen final : public HeadlessDevice {
   ~VectorScreen() override;
 
   Surface& surface() override;
+  // The background the colour table gives the screen goes to the vector
+  // surface too.
+  void setTrueBackground(DeviceColour colour) override;
 
   // The picture on the screen written: SVG and EPS to `path`; PDF as the
   // next page of the document at `path` (opened with its first page),
