@@ -26,6 +26,11 @@ void VectorScreen::setTrueBackground(DeviceColour colour) {
   if (isTrueColour(colour)) surface().setBackground(colour);
 }
 
+void VectorScreen::defineCellColour(int value, DeviceColour colour) {
+  HeadlessDevice::defineCellColour(value, colour);
+  surface().defineCellColour(value, colour);
+}
+
 int VectorScreen::pictureWidth() const { return (HeadlessDevice::surfaceWidth() + factor_ - 1) / factor_; }
 int VectorScreen::pictureHeight() const { return (HeadlessDevice::surfaceHeight() + factor_ - 1) / factor_; }
 

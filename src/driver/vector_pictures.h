@@ -26,6 +26,8 @@ class VectorScreen final : public HeadlessDevice {
   // The background the colour table gives the screen goes to the vector
   // surface too.
   void setTrueBackground(DeviceColour colour) override;
+  // So do the colours of pattern cells.
+  void defineCellColour(int value, DeviceColour colour) override;
 
   // The picture on the screen written: SVG and EPS to `path`; PDF as the
   // next page of the document at `path` (opened with its first page),

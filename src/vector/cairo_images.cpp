@@ -5,29 +5,38 @@
 
 namespace zant {
 
-FittedImage fittedImage(const RgbaImage& image) {
+FittedImage fittedImage(const RgbaImage& image, double cellWidth, double cellHeight) {
   FittedImage fitted;
-  fitted.columnStep = (image.width + kImageSideMax - 1) / kImageSideMax;
-  fitted.rowStep = (image.height + kImageSideMax - 1) / kImageSideMax;
-  if (fitted.columnStep <= 1 && fitted.rowStep <= 1) {
-    fitted.columnStep = 1;
-    fitted.rowStep = 1;
-    fitted.image = image;
+  if (image.width <= 0 || image.height <= 0) return fitted;
+  const int columnStep = (image.width + kImageSideMax - 1) / kImageSideMax;
+  const int rowStep = (image.height + kImageSideMax - 1) / kImageSideMax;
+  constexpr int kEnlargedSideMax = 4096;
+  const auto enlargement = [](double cell, int side) {
+    if (!(cell > 1.5)) return 1;
+    const int wanted = static_cast<int>(std::min(cell, 64.0));
+    return std::max(1, std::min(wanted, kEnlargedSideMax / std::max(side, 1)));
+  };
+  const int kx = columnStep > 1 ? 1 : enlargement(cellWidth, image.width);
+  const int ky = rowStep > 1 ? 1 : enlargement(cellHeight, image.height);
+  RgbaImage& out = fitted.image;
+  if (columnStep <= 1 && rowStep <= 1 && kx == 1 && ky == 1) {
+    out = image;
     return fitted;
   }
-  fitted.columnStep = std::max(fitted.columnStep, 1);
-  fitted.rowStep = std::max(fitted.rowStep, 1);
-  RgbaImage& out = fitted.image;
-  out.width = (image.width + fitted.columnStep - 1) / fitted.columnStep;
-  out.height = (image.height + fitted.rowStep - 1) / fitted.rowStep;
+  const int cs = std::max(columnStep, 1);
+  const int rs = std::max(rowStep, 1);
+  out.width = (image.width + cs - 1) / cs * kx;
+  out.height = (image.height + rs - 1) / rs * ky;
   out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   for (int y = 0; y < out.height; ++y) {
+    const std::size_t from = static_cast<std::size_t>(y / ky) * rs * image.width;
     for (int x = 0; x < out.width; ++x) {
       out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-          image.pixels[static_cast<std::size_t>(y) * fitted.rowStep * image.width +
-                       static_cast<std::size_t>(x) * fitted.columnStep];
+          image.pixels[from + static_cast<std::size_t>(x / kx) * cs];
     }
   }
+  fitted.columnStep = double(cs) / kx;
+  fitted.rowStep = double(rs) / ky;
   return fitted;
 }
 

@@ -14,12 +14,17 @@ namespace zant {
 // k-th column or row (`columnStep`, `rowStep` say which).
 inline constexpr int kImageSideMax = 32767;
 
+// Viewers smooth an image when they scale it up (librsvg and poppler take
+// no hint against it), which blurs cells drawn large into one another; so
+// an image of few cells is enlarged, each cell a block of pixels about as
+// large as it is drawn (at most 4096 pixels a side), and only the block's
+// edges blur. `cellPixels`: how wide and high a cell is drawn.
 struct FittedImage {
   RgbaImage image;
-  int columnStep = 1;
-  int rowStep = 1;
+  double columnStep = 1;  // kept cells an image pixel stands for
+  double rowStep = 1;
 };
-FittedImage fittedImage(const RgbaImage& image);
+FittedImage fittedImage(const RgbaImage& image, double cellWidth = 1, double cellHeight = 1);
 
 // A new image surface of the image (premultiplied), or null; the caller
 // destroys it.

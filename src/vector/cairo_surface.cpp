@@ -248,7 +248,8 @@ void CairoSurface::drawCircle(SurfacePoint centre, std::int32_t radiusX, std::in
 }
 
 void CairoSurface::drawImage(const CellArray& cells, const RgbaImage& original) {
-  const FittedImage fitted = fittedImage(original);
+  const FittedImage fitted = fittedImage(original, cellSide(cells.p, cells.r, keptColumns(cells.grid)),
+                                         cellSide(cells.r, cells.q, keptRows(cells.grid)));
   cairo_surface_t* image = imageSurface(fitted.image);
   if (image == nullptr) return;
   if (begin()) {

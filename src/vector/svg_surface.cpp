@@ -283,7 +283,8 @@ void SvgSurface::drawCircle(SurfacePoint centre, std::int32_t radiusX, std::int3
 }
 
 void SvgSurface::drawImage(const CellArray& cells, const RgbaImage& original) {
-  const FittedImage fitted = fittedImage(original);
+  const FittedImage fitted = fittedImage(original, cellSide(cells.p, cells.r, keptColumns(cells.grid)),
+                                         cellSide(cells.r, cells.q, keptRows(cells.grid)));
   const std::string png = pngBytes(fitted.image);
   if (png.empty()) return;
   const double ux = (double(cells.r.x) - cells.p.x) / kSubpixel / cells.grid.columns;
@@ -292,28 +293,33 @@ void SvgSurface::drawImage(const CellArray& cells, const RgbaImage& original) {
   const double vy = (double(cells.q.y) - cells.r.y) / kSubpixel / cells.grid.rows;
   const double cs = double(cells.grid.columnStep) * fitted.columnStep;
   const double rs = double(cells.grid.rowStep) * fitted.rowStep;
-  const bool overhangs = cs > 1 || rs > 1;
-  std::string clip;
+  const bool overhangs = cells.grid.columnStep > 1 || cells.grid.rowStep > 1 || fitted.columnStep > 1 ||
+                         fitted.rowStep > 1;
+  // The clips go on groups around the image: on the image itself they
+  // would be taken in its transformed space.
+  const std::string clipping = clipAttribute();
+  std::string cut;
   if (overhangs) {
     // Kept cells stand for several; the last may stand for fewer, so the
     // image is cut at the array's edges.
-    clip = newId('c');
+    cut = newId('c');
     const SurfacePoint s{cells.p.x + cells.q.x - cells.r.x, cells.p.y + cells.q.y - cells.r.y};
     const SurfacePoint corners[4] = {cells.p, cells.r, cells.q, s};
     const std::int32_t count = 4;
-    body_ += "<clipPath id=\"" + clip + "\"><path d=\"";
+    body_ += "<clipPath id=\"" + cut + "\"><path d=\"";
     appendPath(body_, corners, std::span<const std::int32_t>(&count, 1), nullptr, true);
     body_ += "\"/></clipPath>\n";
-    body_ += "<g clip-path=\"url(#" + clip + ")\">";
   }
-  const std::string clipping = clipAttribute();
-  body_ += "<image" + clipping;
-  body_ += " width=\"" + std::to_string(fitted.image.width) + "\" height=\"" + std::to_string(fitted.image.height) +
+  if (!clipping.empty()) body_ += "<g" + clipping + ">";
+  if (overhangs) body_ += "<g clip-path=\"url(#" + cut + ")\">";
+  body_ += "<image width=\"" + std::to_string(fitted.image.width) + "\" height=\"" +
+           std::to_string(fitted.image.height) +
            "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" transform=\"matrix(" +
            number(ux * cs) + " " + number(uy * cs) + " " + number(vx * rs) + " " + number(vy * rs) + " " +
            number(cells.p.x / double(kSubpixel)) + " " + number(cells.p.y / double(kSubpixel)) +
            ")\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>";
   if (overhangs) body_ += "</g>";
+  if (!clipping.empty()) body_ += "</g>";
   body_ += "\n";
 }
 

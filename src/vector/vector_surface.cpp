@@ -60,6 +60,11 @@ bool allowedInXml(std::uint32_t c) {
 
 }  // namespace
 
+double cellSide(SurfacePoint a, SurfacePoint b, int count) {
+  if (count <= 0) return 1;
+  return std::hypot(double(b.x) - a.x, double(b.y) - a.y) / kSubpixel / count;
+}
+
 Rgb deviceColourRgb(int colour) { return kDefaultPalette[colour & 15]; }
 
 std::string validUtf8(std::string_view text) {

@@ -57,6 +57,9 @@ std::string validUtf8(std::string_view text);
 // points go.
 std::vector<SurfacePoint> thinnedChain(std::span<const SurfacePoint> points, std::int32_t tolerance);
 
+// How long one of `count` cells from a to b is drawn, in drawing pixels.
+double cellSide(SurfacePoint a, SurfacePoint b, int count);
+
 // An RGBA image (straight alpha, row-major) of a grid of colours.
 struct RgbaImage {
   int width = 0;
