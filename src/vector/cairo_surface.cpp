@@ -123,36 +123,10 @@ bool CairoSurface::setPaint(const Paint& paint) {
       cairo_pattern_destroy(pattern);
       return true;
     }
-    case Paint::Kind::kHatch: {
-      const HatchTile tile = hatchTile(paint);
-      if (tile.size <= 0) {
-        setRgb(cr_, rgbOf(paint.colour));
-        return true;
-      }
-      const cairo_rectangle_t extents{0, 0, tile.size, tile.size};
-      cairo_surface_t* cell = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-      cairo_t* t = cairo_create(cell);
-      if (paint.gapColour >= 0) {
-        setRgb(t, rgbOf(paint.gapColour));
-        cairo_paint(t);
-      }
-      setRgb(t, rgbOf(paint.colour));
-      for (const auto& q : tile.quads) {
-        cairo_move_to(t, q[0], q[1]);
-        cairo_line_to(t, q[2], q[3]);
-        cairo_line_to(t, q[4], q[5]);
-        cairo_line_to(t, q[6], q[7]);
-        cairo_close_path(t);
-      }
-      cairo_fill(t);
-      cairo_destroy(t);
-      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell);
-      cairo_surface_destroy(cell);
-      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-      cairo_set_source(cr_, pattern);
-      cairo_pattern_destroy(pattern);
+    case Paint::Kind::kHatch:
+      // Hatches are drawn as lines (drawHatch); one without a spacing is solid.
+      setRgb(cr_, rgbOf(paint.colour));
       return true;
-    }
     case Paint::Kind::kCells: {
       if (paint.cells == nullptr) return false;
       const PatternFill& p = *paint.cells;
@@ -200,8 +174,62 @@ bool CairoSurface::setPaint(const Paint& paint) {
   return false;
 }
 
+void CairoSurface::drawHatch(const Rings& rings, FillRule rule, const Paint& paint) {
+  addPath(cr_, rings.points, rings.counts, nullptr, true);
+  cairo_set_fill_rule(cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr_);
+  if (paint.gapColour >= 0) {
+    setRgb(cr_, rgbOf(paint.gapColour));
+    cairo_paint(cr_);
+  }
+  const double s = double(paint.hatchSpacing) / kScaleOne;
+  if (!(s > 0)) return;
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  const double w = std::max<double>(paint.hatchWidth, 1);
+  // The lines over the area's extent, each from floor(k spacing) on, as
+  // the raster lays them (a PDF tiling pattern would be rounded to whole
+  // units of the page and drift).
+  const auto lines = [&](double from, double to, auto&& quad) {
+    const long first = static_cast<long>(std::floor((from - w) / s));
+    const long last = static_cast<long>(std::ceil(to / s));
+    for (long k = first; k <= last && last - first < 100000; ++k) quad(std::floor(k * s));
+  };
+  cairo_new_path(cr_);
+  if ((paint.hatchLines & kHatchHorizontal) != 0) {
+    lines(y0, y1, [&](double c) { cairo_rectangle(cr_, x0, c, x1 - x0, w); });
+  }
+  if ((paint.hatchLines & kHatchVertical) != 0) {
+    lines(x0, x1, [&](double c) { cairo_rectangle(cr_, c, y0, w, y1 - y0); });
+  }
+  const auto quad = [this](double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    cairo_move_to(cr_, ax, ay);
+    cairo_line_to(cr_, bx, by);
+    cairo_line_to(cr_, cx, cy);
+    cairo_line_to(cr_, dx, dy);
+    cairo_close_path(cr_);
+  };
+  if ((paint.hatchLines & kHatchRising) != 0) {
+    lines(x0 + y0, x1 + y1, [&](double c) { quad(c - y0, y0, c + w - y0, y0, c + w - y1, y1, c - y1, y1); });
+  }
+  if ((paint.hatchLines & kHatchFalling) != 0) {
+    lines(x0 - y1, x1 - y0, [&](double c) { quad(c + y0, y0, c + w + y0, y0, c + w + y1, y1, c + y1, y1); });
+  }
+  setRgb(cr_, rgbOf(paint.colour));
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr_);
+}
+
 void CairoSurface::drawArea(const Rings& rings, FillRule rule, const Paint& paint) {
   if (!begin()) return;
+  if (paint.kind == Paint::Kind::kHatch && paint.hatchSpacing > 0) {
+    drawHatch(rings, rule, paint);
+    end();
+    return;
+  }
   if (setPaint(paint)) {
     addPath(cr_, rings.points, rings.counts, nullptr, true);
     cairo_set_fill_rule(cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);

@@ -47,6 +47,7 @@ class CairoSurface final : public VectorSurface {
   bool begin();  // saves, clips to the clip in force; false when nothing draws
   void end();
   bool setPaint(const Paint& paint);
+  void drawHatch(const Rings& rings, FillRule rule, const Paint& paint);
 
   cairo_surface_t* recording_ = nullptr;
   cairo_t* cr_ = nullptr;

@@ -170,25 +170,24 @@ std::vector<double> dashLengths(std::uint16_t pattern, std::int32_t scale) {
   return lengths;
 }
 
-HatchTile hatchTile(const Paint& paint) {
+HatchTile hatchTile(const Paint& paint, int repeats) {
   HatchTile tile;
-  tile.size = double(paint.hatchSpacing) / kScaleOne;
-  if (tile.size <= 0) return tile;
-  const double s = tile.size;
+  repeats = std::clamp(repeats, 1, 64);
+  const double s = double(paint.hatchSpacing) / kScaleOne;
+  if (!(s > 0)) return tile;
+  tile.size = s * repeats;
+  const double t = tile.size;
   const double w = std::max<double>(paint.hatchWidth, 1);
-  if ((paint.hatchLines & kHatchHorizontal) != 0) tile.quads.push_back({0, 0, s, 0, s, w, 0, w});
-  if ((paint.hatchLines & kHatchVertical) != 0) tile.quads.push_back({0, 0, w, 0, w, s, 0, s});
-  if ((paint.hatchLines & kHatchRising) != 0) {
-    for (int k = 0; k <= 2; ++k) {
-      const double c = k * s;
-      tile.quads.push_back({c, 0, c + w, 0, c + w - s, s, c - s, s});
-    }
+  for (int k = 0; k < repeats; ++k) {
+    const double c = k * s;
+    if ((paint.hatchLines & kHatchHorizontal) != 0) tile.quads.push_back({0, c, t, c, t, c + w, 0, c + w});
+    if ((paint.hatchLines & kHatchVertical) != 0) tile.quads.push_back({c, 0, c + w, 0, c + w, t, c, t});
   }
-  if ((paint.hatchLines & kHatchFalling) != 0) {
-    for (int k = -2; k <= 0; ++k) {
-      const double c = k * s;
-      tile.quads.push_back({c, 0, c + w, 0, c + w + s, s, c + s, s});
-    }
+  for (int k = 0; k <= 2 * repeats; ++k) {
+    const double c = k * s;
+    if ((paint.hatchLines & kHatchRising) != 0) tile.quads.push_back({c, 0, c + w, 0, c + w - t, t, c - t, t});
+    const double f = -c;
+    if ((paint.hatchLines & kHatchFalling) != 0) tile.quads.push_back({f, 0, f + w, 0, f + w + t, t, f + t, t});
   }
   return tile;
 }

@@ -79,7 +79,8 @@ struct HatchTile {
   double size = 0;
   std::vector<std::array<double, 8>> quads;
 };
-HatchTile hatchTile(const Paint& paint);
+// `repeats` x `repeats` spacings a tile (1 to 64).
+HatchTile hatchTile(const Paint& paint, int repeats = 1);
 
 // A ramp as a gradient: colour stops at offsets 0 to 1 along the vector
 // from (0, 0) to (1, 0) (parallel) or out to the unit circle (elliptical)
