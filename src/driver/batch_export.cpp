@@ -1071,7 +1071,8 @@ RunTotals convertInTurn(const ExportOptions& options, const HostEnvironment& hos
   std::vector<FileWork> works = filesOf(options);
   RunPlan plan;
   RunTotals totals;
-  const bool names = streams.manifest != nullptr;
+  // The names go into the manifest and the PDF's outline.
+  const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
   for (FileWork& work : works) {
     lookAt(work, names);
     planFile(options, options.files, work, plan, streams);
@@ -1098,7 +1099,8 @@ RunTotals convertAtOnce(const ExportOptions& given, const HostEnvironment& host,
   ExportOptions options = given;
   options.drawingThreads = std::max(1, given.drawingThreads / jobs);
   options.frameBudget = std::max<std::size_t>(given.frameBudget / static_cast<std::size_t>(jobs), 1);
-  const bool names = streams.manifest != nullptr;
+  // The names go into the manifest and the PDF's outline.
+  const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
 
   struct Slot {
     std::unique_ptr<MemoryText> out, err, manifest;

@@ -196,7 +196,7 @@ void CairoSurface::drawHatch(const Rings& rings, FillRule rule, const Paint& pai
   const auto lines = [&](double from, double to, auto&& quad) {
     const long first = static_cast<long>(std::floor((from - w) / s));
     const long last = static_cast<long>(std::ceil(to / s));
-    for (long k = first; k <= last && last - first < 100000; ++k) quad(std::floor(k * s));
+    for (long k = first; k <= last && last - first < 100000; ++k) quad(std::floor(static_cast<double>(k) * s));
   };
   cairo_new_path(cr_);
   if ((paint.hatchLines & kHatchHorizontal) != 0) {

@@ -13,6 +13,18 @@ done
 size=640x480
 # Thousandths of a picture's pixels that may differ beyond anti-aliasing.
 limit=${ZANT_VECTOR_LIMIT:-20}
+# Pictures that differ more, and why (looked at side by side):
+allowance() {
+  case "$1" in
+    # a checkerboard pattern of cells about a pixel wide and hatches a pixel
+    # apart: any phase between rasterisers flips whole cells
+    */ESCAPE01.cgm) echo 80 ;;
+    # PDF: a repeated pattern of cells or bits drifts by up to a cell across
+    # an area, as cairo rounds a tiling pattern's step to whole page units
+    */INTSTL06.cgm|*/n05_markers_fills.cgm) echo 40 ;;
+    *) echo "$limit" ;;
+  esac
+}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
@@ -36,6 +48,7 @@ for file in "${files[@]}"; do
        > /dev/null 2> "$dir/pdf.err"; then
     echo "FAIL: $file: PDF export failed: $(head -2 "$dir/pdf.err")"; status=1; continue
   fi
+  allowed=$(allowance "$file")
   pngs=$(find "$dir/png" -name '*.png' | wc -l)
   pdf=$(find "$dir/pdf" -name '*.pdf' | head -1)
   pages=$(pdfinfo "$pdf" 2> /dev/null | awk '/^Pages:/ {print $2}')
@@ -56,7 +69,7 @@ for file in "${files[@]}"; do
       if [ "${ZANT_VECTOR_REPORT:-0}" = 1 ]; then echo "$share $file $base ${back##*.}/${back##*/}"; fi
       case "$share" in
         ''|*[!0-9]*) echo "FAIL: $file picture $page: ${back##*/}: $share"; status=1 ;;
-        *) [ "$share" -le "$limit" ] || { echo "FAIL: $file picture $page: ${back##*/} differs ($share/1000)"; status=1; } ;;
+        *) [ "$share" -le "$allowed" ] || { echo "FAIL: $file picture $page: ${back##*/} differs ($share/1000)"; status=1; } ;;
       esac
     done
   done
