@@ -33,6 +33,8 @@ class VectorScreen final : public HeadlessDevice {
   // next page of the document at `path` (opened with its first page),
   // outlined as `name`. False when it could not be written.
   bool writePicture(const std::string& path, const std::string& name);
+  // The SVG document of the picture on the screen (empty for the others).
+  std::string svgDocument() { return svg_ ? svg_->document() : std::string(); }
   // Closes the PDF document; false when it could not be written.
   bool finishDocument();
   // The picture's size in pixels (as its PNG would be).
