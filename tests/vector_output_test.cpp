@@ -12,6 +12,7 @@
 #include "driver/startup.h"
 #include "support/temp_files.h"
 #include "surface/recording_surface.h"
+#include "vector/cairo_surface.h"
 #include "vector/svg_surface.h"
 
 namespace zant {
@@ -132,6 +133,33 @@ TEST(VectorPaths, DenseChainsAreThinnedAsTheRasterThinsThem) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(thinnedChain(c.points, kSubpixel / 4), c.thinned);
   }
+}
+
+// Structures with any id, layers and limits nested or not keep the cairo
+// context out of its error state, so the page is written.
+TEST(CairoSurfaceTest, GroupsOfAnyKindLeaveAPageThatIsWritten) {
+  testing::TempDir dir;
+  RecordingSurface screen{2560, 1920, modernScreenMetrics(2560, 1920, true)};
+  CairoSurface picture(screen);
+  picture.clear();
+  const SurfacePoint line[] = {pixelPoint(0, 0), pixelPoint(100, 100)};
+  const SurfacePoint box[] = {pixelPoint(10, 10), pixelPoint(90, 10), pixelPoint(90, 90)};
+  const std::int32_t counts[] = {3};
+  picture.beginObject("it's \\ \x80 odd", "grobject");
+  picture.beginLayer(100);
+  picture.beginRegion();
+  picture.fillArea(Rings{box, counts}, FillRule::kEvenOdd, solidPaint(trueColour(0, 0, 255)), nullptr);
+  picture.endRegion();
+  picture.beginLimit(false);
+  picture.strokePath(line, StrokeStyle{}, PathLink::kAlone);
+  picture.endObject();  // closes the limit and the layer inside it
+  picture.beginObject("", "grobject");
+  picture.endLimit();  // none open: passed over
+  picture.beginLayer(10);  // left open
+  PdfDocument pdf;
+  ASSERT_TRUE(pdf.open(dir.file("a.pdf")));
+  EXPECT_TRUE(pdf.addPage(picture, 640, 480, "a \xFF name"));
+  EXPECT_TRUE(pdf.close());
 }
 
 // A conversion of a two-picture metafile with text and a structure.

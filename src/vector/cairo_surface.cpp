@@ -37,17 +37,6 @@ void addPath(cairo_t* cr, std::span<const SurfacePoint> points, std::span<const 
   }
 }
 
-// A tag attribute's string in single quotes.
-std::string quotedName(std::string_view text) {
-  std::string out = "name='";
-  for (const char c : validUtf8(text)) {
-    if (c == '\'' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += "'";
-  return out;
-}
-
 }  // namespace
 
 CairoSurface::CairoSurface(const Surface& screen) : VectorSurface(screen) {}
@@ -71,7 +60,6 @@ void CairoSurface::startPicture(Rgb) {
   regionRules_.clear();
   regionDefined_ = false;
   layerOpacity_.clear();
-  objectTagged_.clear();
 }
 
 void CairoSurface::playOnto(cairo_t* cr, double scale) {
@@ -329,12 +317,11 @@ void CairoSurface::openGroup(GroupKind kind, int opacity, bool inside, std::stri
       layerOpacity_.push_back(opacity);
       cairo_push_group(cr_);
       break;
-    case GroupKind::kObject: {
-      const bool tagged = !validUtf8(id).empty();
-      objectTagged_.push_back(tagged);
-      if (tagged) cairo_tag_begin(cr_, CAIRO_TAG_DEST, quotedName(id).c_str());
+    case GroupKind::kObject:
+      // Not marked: cairo 1.16 fails on tags kept in a recording surface
+      // (it crashes when the surface is destroyed).
+      (void)id;
       break;
-    }
     case GroupKind::kLimit:
       cairo_save(cr_);
       cairo_new_path(cr_);
@@ -363,12 +350,8 @@ void CairoSurface::closeGroup(GroupKind kind) {
       cairo_paint_with_alpha(cr_, opacity / 255.0);
       break;
     }
-    case GroupKind::kObject: {
-      const bool tagged = !objectTagged_.empty() && objectTagged_.back();
-      if (!objectTagged_.empty()) objectTagged_.pop_back();
-      if (tagged) cairo_tag_end(cr_, CAIRO_TAG_DEST);
+    case GroupKind::kObject:
       break;
-    }
     case GroupKind::kLimit:
       cairo_restore(cr_);
       break;

@@ -8,7 +8,8 @@
 // drops as clear, placed on the run's baseline at its size, so that they
 // can be searched and selected while the strokes are what is seen. Cairo
 // has no invisible text mode, and a fully transparent or fully clipped run
-// is left out of the file.
+// is left out of the file. Application structures are not marked in the
+// PDF yet: cairo 1.16 fails on tags kept in a recording surface.
 #pragma once
 
 #include <string>
@@ -55,7 +56,6 @@ class CairoSurface final : public VectorSurface {
   std::vector<FillRule> regionRules_;
   bool regionDefined_ = false;
   std::vector<int> layerOpacity_;
-  std::vector<bool> objectTagged_;
 };
 
 // A PDF document of pictures: a page each, the page the picture's size.
