@@ -140,7 +140,7 @@ TEST(VectorPaths, DenseChainsAreThinnedAsTheRasterThinsThem) {
 TEST(CairoSurfaceTest, GroupsOfAnyKindLeaveAPageThatIsWritten) {
   testing::TempDir dir;
   RecordingSurface screen{2560, 1920, modernScreenMetrics(2560, 1920, true)};
-  CairoSurface picture(screen);
+  CairoSurface picture(screen, 0.25);
   picture.clear();
   const SurfacePoint line[] = {pixelPoint(0, 0), pixelPoint(100, 100)};
   const SurfacePoint box[] = {pixelPoint(10, 10), pixelPoint(90, 10), pixelPoint(90, 90)};

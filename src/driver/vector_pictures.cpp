@@ -10,7 +10,9 @@ VectorScreen::VectorScreen(const HeadlessOptions& options, VectorFormat format, 
   if (format == VectorFormat::kSvg) {
     svg_ = std::make_unique<SvgSurface>(raster, factor_);
   } else {
-    cairo_ = std::make_unique<CairoSurface>(raster);
+    // Points a drawing pixel: a picture pixel is a point, or at --dpi its inches.
+    const double scale = (dpi > 0 ? 72.0 / dpi : 1.0) / factor_;
+    cairo_ = std::make_unique<CairoSurface>(raster, scale);
   }
 }
 

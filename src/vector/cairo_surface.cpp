@@ -39,7 +39,8 @@ void addPath(cairo_t* cr, std::span<const SurfacePoint> points, std::span<const 
 
 }  // namespace
 
-CairoSurface::CairoSurface(const Surface& screen) : VectorSurface(screen) {}
+CairoSurface::CairoSurface(const Surface& screen, double pageScale)
+    : VectorSurface(screen), pageScale_(pageScale > 0 ? pageScale : 1) {}
 
 CairoSurface::~CairoSurface() { release(); }
 
@@ -52,9 +53,11 @@ void CairoSurface::release() {
 
 void CairoSurface::startPicture(Rgb) {
   release();
-  const cairo_rectangle_t extents{0, 0, double(std::max(surfaceWidth(), 1)), double(std::max(surfaceHeight(), 1))};
+  const cairo_rectangle_t extents{0, 0, std::max(surfaceWidth(), 1) * pageScale_,
+                                  std::max(surfaceHeight(), 1) * pageScale_};
   recording_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
   cr_ = cairo_create(recording_);
+  cairo_scale(cr_, pageScale_, pageScale_);
   cairo_set_miter_limit(cr_, 4);
   regionAreas_.clear();
   regionRules_.clear();
@@ -62,11 +65,10 @@ void CairoSurface::startPicture(Rgb) {
   layerOpacity_.clear();
 }
 
-void CairoSurface::playOnto(cairo_t* cr, double scale) {
+void CairoSurface::playOnto(cairo_t* cr) {
   finishPicture();
   cairo_save(cr);
-  cairo_scale(cr, scale, scale);
-  cairo_rectangle(cr, 0, 0, surfaceWidth(), surfaceHeight());
+  cairo_rectangle(cr, 0, 0, surfaceWidth() * pageScale_, surfaceHeight() * pageScale_);
   setRgb(cr, background());
   cairo_fill(cr);
   if (recording_ != nullptr) {
@@ -377,9 +379,7 @@ bool PdfDocument::addPage(CairoSurface& picture, double widthPoints, double heig
   if (surface_ == nullptr) return false;
   cairo_pdf_surface_set_size(surface_, widthPoints, heightPoints);
   cairo_t* cr = cairo_create(surface_);
-  const double scale = std::min(widthPoints / std::max(picture.surfaceWidth(), 1),
-                                heightPoints / std::max(picture.surfaceHeight(), 1));
-  picture.playOnto(cr, scale);
+  picture.playOnto(cr);
   cairo_show_page(cr);
   ++pages_;
   const std::string title = validUtf8(name);
@@ -408,9 +408,7 @@ bool writeEps(CairoSurface& picture, const std::string& path, double widthPoints
   }
   cairo_ps_surface_set_eps(surface, 1);
   cairo_t* cr = cairo_create(surface);
-  const double scale = std::min(widthPoints / std::max(picture.surfaceWidth(), 1),
-                                heightPoints / std::max(picture.surfaceHeight(), 1));
-  picture.playOnto(cr, scale);
+  picture.playOnto(cr);
   cairo_show_page(cr);
   bool good = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);

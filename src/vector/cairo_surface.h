@@ -22,14 +22,17 @@ namespace zant {
 
 class CairoSurface final : public VectorSurface {
  public:
-  explicit CairoSurface(const Surface& screen);
+  // `pageScale`: page units (points) a drawing pixel. The picture is kept
+  // in page units: a pattern kept in other units than the page's is
+  // placed in the wrong space when the recording is played onto the page.
+  CairoSurface(const Surface& screen, double pageScale);
   ~CairoSurface() override;
   CairoSurface(const CairoSurface&) = delete;
   CairoSurface& operator=(const CairoSurface&) = delete;
 
   // Plays the picture drawn since the surface was last cleared onto `cr`,
-  // `scale` page units a drawing pixel, its background first.
-  void playOnto(cairo_t* cr, double scale);
+  // its background first.
+  void playOnto(cairo_t* cr);
 
  protected:
   void startPicture(Rgb background) override;
@@ -50,6 +53,7 @@ class CairoSurface final : public VectorSurface {
   bool setPaint(const Paint& paint);
   void drawHatch(const Rings& rings, FillRule rule, const Paint& paint);
 
+  double pageScale_;
   cairo_surface_t* recording_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<Polylines> regionAreas_;

@@ -19,8 +19,8 @@ allowance() {
     # a checkerboard pattern of cells about a pixel wide and hatches a pixel
     # apart: any phase between rasterisers flips whole cells
     */ESCAPE01.cgm) echo 80 ;;
-    # PDF: a repeated pattern of cells or bits drifts by up to a cell across
-    # an area, as cairo rounds a tiling pattern's step to whole page units
+    # PDF: a pattern of bits or cells is out of phase by part of a cell, as
+    # cairo moves a tiling pattern's origin near the area it fills
     */INTSTL06.cgm|*/n05_markers_fills.cgm) echo 40 ;;
     *) echo "$limit" ;;
   esac
