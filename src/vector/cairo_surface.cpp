@@ -1,7 +1,11 @@
 #include "vector/cairo_surface.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 
@@ -37,12 +41,69 @@ void addPath(cairo_t* cr, std::span<const SurfacePoint> points, std::span<const 
   }
 }
 
+// A FreeType face and the library it came from, freed with the cairo face
+// that holds them.
+struct HeldFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+const cairo_user_data_key_t kHeldFaceKey{};
+
+void releaseHeldFace(void* data) {
+  auto* held = static_cast<HeldFace*>(data);
+  if (held->face != nullptr) FT_Done_Face(held->face);
+  if (held->library != nullptr) FT_Done_FreeType(held->library);
+  delete held;
+}
+
+// The installed face fontconfig gives for Helvetica (URW's Nimbus Sans on
+// Debian), as a cairo face; null when there is none. Found and read here
+// rather than through cairo's own font selection, which leaves some of
+// fontconfig's memory unfreed.
+cairo_font_face_t* keptTextFace() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return nullptr;
+  std::string file;
+  int index = 0;
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Helvetica"))) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+        file = reinterpret_cast<const char*>(path);
+      }
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  if (file.empty()) return nullptr;
+  auto* held = new HeldFace;
+  if (FT_Init_FreeType(&held->library) != 0 || FT_New_Face(held->library, file.c_str(), index, &held->face) != 0) {
+    releaseHeldFace(held);
+    return nullptr;
+  }
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(held->face, 0);
+  if (cairo_font_face_set_user_data(face, &kHeldFaceKey, held, releaseHeldFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    releaseHeldFace(held);
+    return nullptr;
+  }
+  return face;
+}
+
 }  // namespace
 
 CairoSurface::CairoSurface(const Surface& screen, double pageScale)
     : VectorSurface(screen), pageScale_(pageScale > 0 ? pageScale : 1) {}
 
-CairoSurface::~CairoSurface() { release(); }
+CairoSurface::~CairoSurface() {
+  release();
+  if (textFace_ != nullptr) cairo_font_face_destroy(textFace_);
+}
 
 void CairoSurface::release() {
   if (cr_ != nullptr) cairo_destroy(cr_);
@@ -298,7 +359,15 @@ void CairoSurface::keepText(const TextStrokes& text, const std::string& characte
   cairo_matrix_t m;
   cairo_matrix_init(&m, text.across.x / s, text.across.y / s, -text.up.x / s, -text.up.y / s, 0, 0);
   if (std::fabs(m.xx * m.yy - m.xy * m.yx) < 1e-9 || !begin()) return;
-  cairo_select_font_face(cr_, "Helvetica", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (!textFaceLooked_) {
+    textFace_ = keptTextFace();
+    textFaceLooked_ = true;
+  }
+  if (textFace_ == nullptr) {
+    end();
+    return;
+  }
+  cairo_set_font_face(cr_, textFace_);
   cairo_set_font_matrix(cr_, &m);
   cairo_set_source_rgba(cr_, 0, 0, 0, kKeptTextAlpha);
   cairo_move_to(cr_, text.origin.x / s, text.origin.y / s);

@@ -4,7 +4,7 @@
 // page a picture, each with its outline entry) or into an EPS file.
 //
 // Text runs are drawn as their glyph strokes; their characters are also
-// shown in a base-35 face (Helvetica) at an alpha just above what cairo
+// shown in a base-35 face (Helvetica, as fontconfig finds it) at an alpha just above what cairo
 // drops as clear, placed on the run's baseline at its size, so that they
 // can be searched and selected while the strokes are what is seen. Cairo
 // has no invisible text mode, and a fully transparent or fully clipped run
@@ -54,6 +54,8 @@ class CairoSurface final : public VectorSurface {
   void drawHatch(const Rings& rings, FillRule rule, const Paint& paint);
 
   double pageScale_;
+  cairo_font_face_t* textFace_ = nullptr;  // Helvetica's installed face
+  bool textFaceLooked_ = false;
   cairo_surface_t* recording_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<Polylines> regionAreas_;
