@@ -162,6 +162,33 @@ TEST(CairoSurfaceTest, GroupsOfAnyKindLeaveAPageThatIsWritten) {
   EXPECT_TRUE(pdf.close());
 }
 
+TEST(VectorExportArguments, TheFormatFollowsTheNameAndNamesThePictures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    PictureFormat format;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"PNG by default", {"a.cgm"}, PictureFormat::kPng, "%f-%p.png"},
+      {"--format svg", {"--format", "svg", "a.cgm"}, PictureFormat::kSvg, "%f-%p.svg"},
+      {"--format pdf: a file a metafile", {"--format=pdf", "a.cgm"}, PictureFormat::kPdf, "%f.pdf"},
+      {"--format eps", {"--format", "eps", "a.cgm"}, PictureFormat::kEps, "%f-%p.eps"},
+      {"-o's extension", {"-o", "x.PDF", "a.cgm"}, PictureFormat::kPdf, "%f.pdf"},
+      {"--name's extension", {"--name", "%p.svg", "a.cgm"}, PictureFormat::kSvg, "%p.svg"},
+      {"--format with a name of no known extension", {"--format", "svg", "--name", "%p.img", "a.cgm"},
+       PictureFormat::kSvg, "%p.img"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options;
+    std::string error;
+    ASSERT_EQ(parseExportArguments(c.args, &options, &error), ExportCommand::kRun) << error;
+    EXPECT_EQ(options.format, c.format);
+    EXPECT_EQ(options.namePattern, c.pattern);
+  }
+}
+
 // A conversion of a two-picture metafile with text and a structure.
 class VectorExport : public ::testing::Test {
  protected:

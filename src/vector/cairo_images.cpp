@@ -29,10 +29,10 @@ FittedImage fittedImage(const RgbaImage& image, double cellWidth, double cellHei
   out.height = (image.height + rs - 1) / rs * ky;
   out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   for (int y = 0; y < out.height; ++y) {
-    const std::size_t from = static_cast<std::size_t>(y / ky) * rs * image.width;
+    const auto z = [](int v) { return static_cast<std::size_t>(v); };
+    const std::size_t from = z(y / ky) * z(rs) * z(image.width);
     for (int x = 0; x < out.width; ++x) {
-      out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-          image.pixels[from + static_cast<std::size_t>(x / kx) * cs];
+      out.pixels[z(y) * z(out.width) + z(x)] = image.pixels[from + z(x / kx) * z(cs)];
     }
   }
   fitted.columnStep = double(cs) / kx;
@@ -55,7 +55,8 @@ cairo_surface_t* imageSurface(const RgbaImage& image) {
   for (int y = 0; y < image.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+      const std::uint32_t p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                           static_cast<std::size_t>(x)];
       const std::uint32_t a = p >> 24;
       const auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
       row[x] = (a << 24) | (premultiply((p >> 16) & 255) << 16) | (premultiply((p >> 8) & 255) << 8) |

@@ -33,8 +33,8 @@ void addPath(cairo_t* cr, std::span<const SurfacePoint> points, std::span<const 
     const std::int32_t count = counts[i];
     if (count <= 0 || at + static_cast<std::size_t>(count) > points.size()) break;
     cairo_move_to(cr, points[at].x / double(kSubpixel), points[at].y / double(kSubpixel));
-    for (std::int32_t k = 1; k < count; ++k) {
-      cairo_line_to(cr, points[at + k].x / double(kSubpixel), points[at + k].y / double(kSubpixel));
+    for (std::size_t k = at + 1; k < at + static_cast<std::size_t>(count); ++k) {
+      cairo_line_to(cr, points[k].x / double(kSubpixel), points[k].y / double(kSubpixel));
     }
     if (allClosed || (closed != nullptr && i < closed->size() && (*closed)[i])) cairo_close_path(cr);
     at += static_cast<std::size_t>(count);

@@ -55,10 +55,10 @@ void appendPath(std::string& out, std::span<const SurfacePoint> points, std::spa
     out += ' ';
     appendCoordinate(out, y);
     if (count > 1) out += 'l';
-    for (std::int32_t k = 1; k < count; ++k) {
-      const std::int64_t nx = tenthsOf(points[at + k].x);
-      const std::int64_t ny = tenthsOf(points[at + k].y);
-      if (k > 1 && nx - x >= 0) out += ' ';
+    for (std::size_t k = at + 1; k < at + static_cast<std::size_t>(count); ++k) {
+      const std::int64_t nx = tenthsOf(points[k].x);
+      const std::int64_t ny = tenthsOf(points[k].y);
+      if (k > at + 1 && nx - x >= 0) out += ' ';
       appendCoordinate(out, nx - x);
       if (ny - y >= 0) out += ' ';
       appendCoordinate(out, ny - y);

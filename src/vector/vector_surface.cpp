@@ -97,7 +97,7 @@ std::string validUtf8(std::string_view text) {
     if (extra > 0) {
       bool good = i + static_cast<std::size_t>(extra) < text.size();
       for (int k = 1; good && k <= extra; ++k) {
-        const auto n = static_cast<unsigned char>(text[i + k]);
+        const auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
         if ((n & 0xC0) != 0x80) {
           good = false;
         } else {
@@ -299,7 +299,7 @@ void VectorSurface::fillArea(const Rings& rings, FillRule rule, const Paint& pai
     for (const std::int32_t count : rings.counts) {
       if (count < 0 || at + static_cast<std::size_t>(count) > rings.points.size()) break;
       area.points.insert(area.points.end(), rings.points.begin() + static_cast<std::ptrdiff_t>(at),
-                         rings.points.begin() + static_cast<std::ptrdiff_t>(at + count));
+                         rings.points.begin() + static_cast<std::ptrdiff_t>(at) + count);
       area.counts.push_back(count);
       area.closed.push_back(true);
       at += static_cast<std::size_t>(count);
