@@ -65,6 +65,40 @@ TEST(SvgWriter, TextAndIdsAreEscapedAndInvalidCharactersReplaced) {
   }
 }
 
+TEST(SvgWriter, OutlineTextIsItsGlyphsAndItsCharactersInItsFamily) {
+  struct Case {
+    const char* name;
+    bool ownEncoding;
+    const char* kept;  // the text element's start
+  };
+  const Case cases[] = {
+      {"a family the viewer can name", false, "<text xml:space=\"preserve\" font-family=\"'Nimbus Sans'\""},
+      {"a font of its own encoding", true, "<text xml:space=\"preserve\" font-family=\"sans-serif\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SvgPicture picture;
+    const SurfacePoint glyph[] = {pixelPoint(10, 10), pixelPoint(20, 10), pixelPoint(20, 20)};
+    const std::int32_t counts[] = {3};
+    const SurfacePoint positions[] = {pixelPoint(10, 20), pixelPoint(20, 20), pixelPoint(30, 20)};
+    OutlineText text;
+    text.glyphs = Rings{glyph, counts};
+    text.paint = solidPaint(trueColour(0, 0, 255));
+    text.characters = "a<b";
+    text.positions = positions;
+    text.origin = pixelPoint(10, 20);
+    text.across = pixelPoint(10, 0);
+    text.up = pixelPoint(0, -10);
+    text.font.family = "Nimbus \"Sans\"";
+    text.font.ownEncoding = c.ownEncoding;
+    picture.svg.drawOutlineText(text);
+    const std::string document = picture.svg.document();
+    EXPECT_NE(document.find("fill=\"#0000ff\""), std::string::npos) << document;
+    EXPECT_NE(document.find(c.kept), std::string::npos) << document;
+    EXPECT_NE(document.find(">a&lt;b</text>"), std::string::npos) << document;
+  }
+}
+
 TEST(SvgWriter, GroupsStayNestedWhateverTheCallsDo) {
   SvgPicture picture;
   const SurfacePoint line[] = {pixelPoint(0, 0), pixelPoint(100, 0)};

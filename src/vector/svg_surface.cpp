@@ -34,6 +34,17 @@ std::string number(double v) {
   return text;
 }
 
+// A position finer than number() keeps: to a thousandth.
+std::string precise(double v) {
+  if (!std::isfinite(v)) return "0";
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  std::string out = text;
+  while (!out.empty() && out.back() == '0') out.pop_back();
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out == "-0" ? "0" : out;
+}
+
 std::string colourText(Rgb rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
@@ -328,6 +339,48 @@ void SvgSurface::keepText(const TextStrokes& text, const std::string& characters
   body_ += "<text xml:space=\"preserve\" font-family=\"sans-serif\" font-size=\"1\" fill=\"none\" transform=\"matrix(" +
            number(text.across.x / s) + " " + number(text.across.y / s) + " " + number(-text.up.x / s) + " " +
            number(-text.up.y / s) + " " + number(text.origin.x / s) + " " + number(text.origin.y / s) + ")\">";
+  appendEscaped(body_, characters);
+  body_ += "</text>\n";
+}
+
+void SvgSurface::writeOutlineText(const OutlineText& text, const std::string& characters) {
+  std::size_t count = 0;
+  for (const char c : characters) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  std::string family;
+  for (const char c : validUtf8(text.font.family)) {
+    if (c != '\'' && c != '"' && c != '\\' && c != ';' && c != '<' && c != '>' && c != '&') family += c;
+  }
+  // Text space: x along the baseline, y down from it, in character heights.
+  const double ax = text.across.x;
+  const double ay = text.across.y;
+  const double dx = -text.up.x;
+  const double dy = -text.up.y;
+  const double det = ax * dy - ay * dx;
+  if (text.font.ownEncoding || family.empty() || count == 0 || count != text.positions.size() ||
+      !(std::fabs(det) > 1e-9) || !(text.emHeight > 0)) {
+    VectorSurface::writeOutlineText(text, characters);
+    return;
+  }
+  // The glyphs as the screen draws them (a viewer's own rendering of the
+  // font would differ where the run is squeezed into a box), then the text.
+  if (!text.glyphs.counts.empty()) drawArea(text.glyphs, FillRule::kNonZero, text.paint);
+  std::string xs;
+  std::string ys;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double px = double(text.positions[i].x) - text.origin.x;
+    const double py = double(text.positions[i].y) - text.origin.y;
+    const double u = (px * dy - py * dx) / det;
+    const double v = (ax * py - ay * px) / det;
+    xs += (i > 0 ? " " : "") + precise(u);
+    ys += (i > 0 ? " " : "") + precise(v);
+  }
+  const double s = kSubpixel;
+  body_ += "<text xml:space=\"preserve\" font-family=\"'" + family + "'\" font-size=\"" + number(text.emHeight) + "\"";
+  if (text.font.bold) body_ += " font-weight=\"bold\"";
+  if (text.font.italic) body_ += " font-style=\"italic\"";
+  body_ += " fill=\"none\" transform=\"matrix(" + number(ax / s) + " " +
+           number(ay / s) + " " + number(dx / s) + " " + number(dy / s) + " " + number(text.origin.x / s) + " " +
+           number(text.origin.y / s) + ")\" x=\"" + xs + "\" y=\"" + ys + "\">";
   appendEscaped(body_, characters);
   body_ += "</text>\n";
 }

@@ -30,6 +30,12 @@ class SvgSurface final : public VectorSurface {
                   const StrokeStyle& stroke) override;
   void drawImage(const CellArray& cells, const RgbaImage& image) override;
   void keepText(const TextStrokes& text, const std::string& characters) override;
+  // A run in an outline font: its glyphs' outlines, and its characters in
+  // a text element of the font's family (not filled), each where it stands,
+  // so that the family is named and the text found and selected where it
+  // is seen; a font of its own encoding (Symbol, Dingbats) keeps its
+  // characters as a stroked run's are.
+  void writeOutlineText(const OutlineText& text, const std::string& characters) override;
   void defineRegion(const std::vector<Polylines>& areas, const std::vector<FillRule>& rules) override;
   void openGroup(GroupKind kind, int opacity, bool inside, std::string_view id) override;
   void closeGroup(GroupKind kind) override;

@@ -524,6 +524,25 @@ void VectorSurface::drawText(const TextStrokes& text) {
   if (!text.characters.empty()) keepText(text, validUtf8(text.characters));
 }
 
+void VectorSurface::drawOutlineText(const OutlineText& text) {
+  flushPath();
+  if (definingRegion_) {
+    fillArea(text.glyphs, FillRule::kNonZero, text.paint, nullptr);
+    return;
+  }
+  writeOutlineText(text, validUtf8(text.characters));
+}
+
+void VectorSurface::writeOutlineText(const OutlineText& text, const std::string& characters) {
+  if (!text.glyphs.counts.empty()) drawArea(text.glyphs, FillRule::kNonZero, text.paint);
+  if (characters.empty()) return;
+  TextStrokes kept;
+  kept.origin = text.origin;
+  kept.across = text.across;
+  kept.up = text.up;
+  keepText(kept, characters);
+}
+
 void VectorSurface::beginRegion() {
   flushPath();
   definingRegion_ = true;

@@ -116,6 +116,7 @@ class VectorSurface : public Surface {
   void drawCells(const CellArray& cells) override;
   void drawMarkers(std::span<const SurfacePoint> centres, const MarkerShape& marker) override;
   void drawText(const TextStrokes& text) override;
+  void drawOutlineText(const OutlineText& text) override;
   void beginRegion() override;
   void endRegion() override;
   void beginLimit(bool inside) override;
@@ -157,6 +158,9 @@ class VectorSurface : public Surface {
   virtual void drawImage(const CellArray& cells, const RgbaImage& image) = 0;
   // The characters of a text run, kept for search and selection (not seen).
   virtual void keepText(const TextStrokes& text, const std::string& characters) = 0;
+  // A run in an outline font, its characters made valid: by default its
+  // glyphs' outlines, with the characters kept.
+  virtual void writeOutlineText(const OutlineText& text, const std::string& characters);
   // A protection region: the areas filled since beginRegion.
   virtual void defineRegion(const std::vector<Polylines>& areas, const std::vector<FillRule>& rules) = 0;
   virtual void openGroup(GroupKind kind, int opacity, bool inside, std::string_view id) = 0;
