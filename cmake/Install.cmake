@@ -115,8 +115,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZANT_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the executables link (libc, libstdc++,
-# libpng, libtiff, libjpeg-turbo, zlib, SDL2, and FreeType and fontconfig
-# once text is drawn in outline fonts) and writes the Depends line from them.
+# libpng, libtiff, libjpeg-turbo, zlib, SDL2, cairo for the PDF and EPS
+# outputs, and FreeType and fontconfig once text is drawn in outline fonts)
+# and writes the Depends line from them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts that FONT LIST names are found in: the URW base 35 for the
 # PostScript core fonts (the same widths) and DejaVu for the generic

@@ -14,12 +14,12 @@ set -euo pipefail
 # libraries (FreeType, fontconfig) and the fonts they find, the URW base 35
 # (metric-compatible with the PostScript core fonts), DejaVu and Liberation
 # (the generic families, Microsoft's names) and WenQuanYi Zen Hei (Chinese,
-# Japanese and Korean) among them.
+# Japanese and Korean) among them; cairo for the PDF and EPS outputs.
 packages=(
   build-essential cmake pkg-config
   libpng-dev libsdl2-dev
   libtiff-dev libjpeg62-turbo-dev zlib1g-dev
-  libfreetype-dev libfontconfig-dev
+  libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-urw-base35 fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei
 )
 case "${1:-}" in
@@ -41,6 +41,7 @@ case "${1:-}" in
       hershey-fonts-data console-setup-linux
       xvfb xauth x11-utils xdotool
       desktop-file-utils libxml2-utils man-db
+      librsvg2-bin poppler-utils
     )
     if [ "${1:-}" = "--checks" ]; then
       packages+=(clang libclang-rt-14-dev valgrind)

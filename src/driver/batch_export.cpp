@@ -1,4 +1,5 @@
 #include "driver/batch_export.h"
+#include "driver/vector_pictures.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -387,6 +388,11 @@ class PictureWriter final : public PictureSink {
     if (found != owners_.end()) {
       NameOwner& owner = found->second;
       if (owner.refused) return;
+      if (options_.format == PictureFormat::kPdf) {
+        // The next page of the file's document.
+        if (write(number, path, screen)) ++written_;
+        return;
+      }
       if (owner.picture != number) {
         refuse(number, path, "the name is already taken by another picture of this run");
         return;
@@ -442,7 +448,13 @@ class PictureWriter final : public PictureSink {
   bool keptBeforeDrawing(int number) {
     if (!options_.skipExisting && options_.force) return false;
     const std::string path = pathOf(number);
-    if (owners_.count(path) != 0) return false;
+    if (owners_.count(path) != 0) {
+      // A PDF kept whole keeps every page.
+      if (options_.format != PictureFormat::kPdf || !owners_[path].refused) return false;
+      ++seen_;
+      lastSeen_ = std::max(lastSeen_, number);
+      return true;
+    }
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) return false;
     owners_[path].picture = number;
@@ -484,6 +496,7 @@ class PictureWriter final : public PictureSink {
   }
 
   bool write(int number, const std::string& path, HeadlessDevice& screen) {
+    if (auto* vector = dynamic_cast<VectorScreen*>(&screen)) return writeVector(number, path, *vector);
     signals_.beginWrite();
     errno = 0;
     const int result = screen.writeScreen(path);
@@ -505,6 +518,46 @@ class PictureWriter final : public PictureSink {
     return false;
   }
 
+  // A picture as SVG or EPS, or as the next page of the file's PDF.
+  bool writeVector(int number, const std::string& path, VectorScreen& screen) {
+    signals_.beginWrite();
+    errno = 0;
+    const auto index = static_cast<std::size_t>(number - 1);
+    const std::string name = index < work_.check.names.size() && !work_.check.names[index].empty()
+                                 ? work_.check.names[index]
+                                 : "Picture " + std::to_string(number);
+    const bool written = screen.writePicture(path, name);
+    const int reason = errno;
+    signals_.endWrite();
+    if (written) {
+      record(number, path, ManifestStatus::kWritten);
+      records_[number].width = screen.pictureWidth();
+      records_[number].height = screen.pictureHeight();
+      return true;
+    }
+    std::fprintf(streams_.err, "zant-export: cannot write %s: %s\n", shownName(path).c_str(),
+                 reason != 0 ? std::strerror(reason) : "the vector writer failed");
+    owners_[path].refused = true;
+    record(number, path, ManifestStatus::kFailed);
+    failed_ = true;
+    return false;
+  }
+
+ public:
+  // The file's PDF (all its pages) written out; false when it failed.
+  bool finishDocument(VectorScreen& screen) {
+    signals_.beginWrite();
+    const bool good = screen.finishDocument();
+    signals_.endWrite();
+    if (!good) {
+      std::fprintf(streams_.err, "zant-export: cannot write %s: the PDF writer failed\n",
+                   shownName(pathOf(1)).c_str());
+      failed_ = true;
+    }
+    return good;
+  }
+
+ private:
   const ExportOptions& options_;
   const FileWork& work_;
   FileStreams streams_;
@@ -535,6 +588,26 @@ HeadlessOptions deviceOptions(const ExportOptions& options) {
   device.drawingThreads = options.drawingThreads;
   device.keptBudget = options.keptBudget;
   return device;
+}
+
+// The vector outputs draw the modern true-colour smooth screen's picture
+// (640 x 480 without --size).
+HeadlessOptions vectorDeviceOptions(const ExportOptions& options) {
+  HeadlessOptions device = deviceOptions(options);
+  if (device.modern.width <= 0) {
+    device.modern.width = 640;
+    device.modern.height = 480;
+  }
+  device.modern.trueColour = true;
+  device.modern.smooth = true;
+  device.drawingThreads = 1;
+  return device;
+}
+
+VectorFormat vectorFormatOf(PictureFormat format) {
+  if (format == PictureFormat::kPdf) return VectorFormat::kPdf;
+  if (format == PictureFormat::kEps) return VectorFormat::kEps;
+  return VectorFormat::kSvg;
 }
 
 // The recording mode: one viewer run over the arguments as the viewer takes
@@ -645,7 +718,17 @@ class ShapeProbe {
 // when the start failed.
 bool writePictures(const ExportOptions& options, const HostEnvironment& host,
                    const std::string& path, PictureWriter& writer, Console& console) {
-  HeadlessDevice device(deviceOptions(options));
+  std::unique_ptr<HeadlessDevice> screen;
+  VectorScreen* vector = nullptr;
+  if (options.format == PictureFormat::kPng) {
+    screen = std::make_unique<HeadlessDevice>(deviceOptions(options));
+  } else {
+    auto made = std::make_unique<VectorScreen>(vectorDeviceOptions(options), vectorFormatOf(options.format),
+                                               options.dpi > 0 ? options.dpi : options.paper >= 0 ? 300 : 0);
+    vector = made.get();
+    screen = std::move(made);
+  }
+  HeadlessDevice& device = *screen;
   Viewer viewer(device, console);
   const PictureFile file = openPictureFile(viewer, host, options.viewerOptions, path,
                                            options.forcedBackground, options.backgroundRgb);
@@ -671,6 +754,7 @@ bool writePictures(const ExportOptions& options, const HostEnvironment& host,
     break;
   }
   closePictureFile(viewer);
+  if (vector != nullptr) writer.finishDocument(*vector);
   return true;
 }
 
@@ -987,7 +1071,8 @@ RunTotals convertInTurn(const ExportOptions& options, const HostEnvironment& hos
   std::vector<FileWork> works = filesOf(options);
   RunPlan plan;
   RunTotals totals;
-  const bool names = streams.manifest != nullptr;
+  // The names go into the manifest and the PDF's outline.
+  const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
   for (FileWork& work : works) {
     lookAt(work, names);
     planFile(options, options.files, work, plan, streams);
@@ -1014,7 +1099,8 @@ RunTotals convertAtOnce(const ExportOptions& given, const HostEnvironment& host,
   ExportOptions options = given;
   options.drawingThreads = std::max(1, given.drawingThreads / jobs);
   options.frameBudget = std::max<std::size_t>(given.frameBudget / static_cast<std::size_t>(jobs), 1);
-  const bool names = streams.manifest != nullptr;
+  // The names go into the manifest and the PDF's outline.
+  const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
 
   struct Slot {
     std::unique_ptr<MemoryText> out, err, manifest;

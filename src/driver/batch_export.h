@@ -19,6 +19,10 @@ namespace zant {
 
 struct HostEnvironment;
 
+// The formats a picture can be written in: the name's extension says which
+// (.svg, .eps, .pdf; .png and any other extension PNG).
+enum class PictureFormat { kPng, kSvg, kPdf, kEps };
+
 // The screen (adapter, modern screen, background, dpi) comes from the
 // options shared with the other front ends.
 struct ExportOptions : ScreenOptions {
@@ -27,6 +31,10 @@ struct ExportOptions : ScreenOptions {
   // extension, %d its directory as given with "/" as "_", %p the picture number with as many digits as the file's
   // picture count has (at least 3), %Np the number with N digits, %% a %.
   std::string namePattern = "%f-%p.png";
+  // --format, or the extension of -o's or --name's file: SVG and EPS a
+  // file a picture, PDF a file a metafile (a page a picture; its name
+  // needs no %p), all drawn as the modern true-colour smooth screen.
+  PictureFormat format = PictureFormat::kPng;
   // -o FILE: the one picture written to FILE ("-": standard output)
   // instead of a directory of them; empty: none.
   std::string outputFile;
@@ -93,12 +101,10 @@ std::string exportHelpText();
 // Checks a --name pattern; empty when it is good, else what is wrong.
 std::string checkNamePattern(const std::string& pattern);
 
-// The formats a picture can be written in: the name's extension says which
-// (.png and any other extension PNG; .svg, .eps and .pdf are refused until
-// they are written).
-enum class PictureFormat { kPng };
-// False, with *error saying why, for a name whose format is not written.
-bool pictureFormatOf(const std::string& name, PictureFormat* format, std::string* error);
+// The format of a name (and true when its extension names one of them).
+bool pictureFormatOf(const std::string& name, PictureFormat* format);
+// "png", "svg", "pdf", "eps".
+const char* formatName(PictureFormat format);
 
 // The files --jobs 0 converts at once: one a processor, at most kMostJobs.
 inline constexpr int kMostJobs = 256;

@@ -116,7 +116,7 @@ Flag flagNamed(std::string_view name) {
 bool takesValue(std::string_view name) {
   return name == "--out" || name == "--keys" || name == "--scale" || name == "--name" ||
          name == "--output" || name == "--pictures" || name == "--manifest" || name == "--jobs" ||
-         name == "--objects";
+         name == "--objects" || name == "--format";
 }
 
 // What the options given together cannot do; empty when they can.
@@ -175,7 +175,7 @@ bool exportLists(const ExportOptions& options) {
   return settings.infoMode != 0;
 }
 
-bool pictureFormatOf(const std::string& name, PictureFormat* format, std::string* error) {
+bool pictureFormatOf(const std::string& name, PictureFormat* format) {
   const std::size_t slash = name.rfind('/');
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   const std::size_t dot = base.rfind('.');
@@ -186,15 +186,56 @@ bool pictureFormatOf(const std::string& name, PictureFormat* format, std::string
       extension += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
   }
-  if (extension == "svg" || extension == "eps" || extension == "pdf") {
-    std::string upper;
-    for (const char c : extension) upper += static_cast<char>(c - 'a' + 'A');
-    *error = upper + " is not written yet, only PNG: name the file .png";
-    return false;
-  }
   *format = PictureFormat::kPng;
-  return true;
+  if (extension == "svg") *format = PictureFormat::kSvg;
+  if (extension == "pdf") *format = PictureFormat::kPdf;
+  if (extension == "eps") *format = PictureFormat::kEps;
+  return *format != PictureFormat::kPng || extension == "png";
 }
+
+const char* formatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kPng: return "png";
+    case PictureFormat::kSvg: return "svg";
+    case PictureFormat::kPdf: return "pdf";
+    case PictureFormat::kEps: return "eps";
+  }
+  return "png";
+}
+
+namespace {
+
+// The format the options name (--format, -o's or --name's extension), and
+// the name pattern that goes with it; empty when they agree, else why not.
+std::string settleFormat(ExportOptions& o, bool formatGiven, bool nameGiven) {
+  PictureFormat named = PictureFormat::kPng;
+  std::string namer;
+  bool known = false;
+  if (!o.outputFile.empty() && o.outputFile != "-") {
+    known = pictureFormatOf(o.outputFile, &named);
+    namer = "-o " + o.outputFile;
+  } else if (nameGiven) {
+    known = pictureFormatOf(o.namePattern, &named);
+    namer = "--name " + o.namePattern;
+  }
+  if (formatGiven) {
+    if (known && named != o.format) {
+      return namer + " names a " + std::string(formatName(named)) + " file, --format " + formatName(o.format) +
+             " another: give one of them";
+    }
+  } else if (known) {
+    o.format = named;
+  }
+  if (o.format == PictureFormat::kPng) return std::string();
+  if (!o.keys.empty()) return std::string("--format ") + formatName(o.format) + " does not go with --keys (PNG only)";
+  if (o.screens) return std::string("--format ") + formatName(o.format) + " does not go with --screens (PNG only)";
+  if (!nameGiven) {
+    o.namePattern = o.format == PictureFormat::kPdf ? "%f.pdf" : std::string("%f-%p.") + formatName(o.format);
+  }
+  return std::string();
+}
+
+}  // namespace
 
 ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportOptions* options,
                                    std::string* error) {
@@ -202,6 +243,7 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
   bool outGiven = false;
   bool nameGiven = false;
   bool picturesGiven = false;
+  bool formatGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -271,17 +313,19 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
       options->outputDirectory = value;
       outGiven = true;
     } else if (shortOutput || name == "--output") {
-      PictureFormat format = PictureFormat::kPng;
-      std::string why;
       if (value.empty()) {
         *error = name + " needs a file name (- for standard output)";
         return ExportCommand::kUsageError;
       }
-      if (value != "-" && !pictureFormatOf(value, &format, &why)) {
-        *error = name + " " + printable(value) + ": " + why;
+      options->outputFile = value;
+    } else if (name == "--format") {
+      PictureFormat format = PictureFormat::kPng;
+      if (!pictureFormatOf("x." + value, &format) || value.find('.') != std::string::npos) {
+        *error = "--format must be png, svg, pdf or eps";
         return ExportCommand::kUsageError;
       }
-      options->outputFile = value;
+      options->format = format;
+      formatGiven = true;
     } else if (name == "--keys") {
       std::string why;
       std::string script = value;
@@ -334,7 +378,11 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
     } else {
       std::string why = checkNamePattern(value);
       PictureFormat format = PictureFormat::kPng;
-      if (why.empty() && !pictureFormatOf(value, &format, &why)) why = printable(value) + ": " + why;
+      // A PDF holds every picture of a file: its name needs no number.
+      if (pictureFormatOf(value, &format) && format == PictureFormat::kPdf &&
+          why == "no picture number (%p) in the name") {
+        why.clear();
+      }
       if (!why.empty()) {
         *error = "--name: " + why;
         return ExportCommand::kUsageError;
@@ -348,6 +396,8 @@ ExportCommand parseExportArguments(const std::vector<std::string>& args, ExportO
     return ExportCommand::kUsageError;
   }
   *error = conflictOf(*options, outGiven, nameGiven, picturesGiven);
+  if (!error->empty()) return ExportCommand::kUsageError;
+  *error = settleFormat(*options, formatGiven, nameGiven);
   if (!error->empty()) return ExportCommand::kUsageError;
   if (!finishScreenOptions(*options, error)) return ExportCommand::kUsageError;
   return ExportCommand::kRun;
@@ -410,7 +460,8 @@ std::string pictureFileName(const std::string& pattern, const std::string& input
 }
 
 std::string exportUsageLine() {
-  return "usage: zant-export [--out DIR] [--name PATTERN] [-o FILE] [--pictures LIST]\n"
+  return "usage: zant-export [--out DIR] [--name PATTERN] [-o FILE] [--format png|svg|pdf|eps]\n"
+         "                   [--pictures LIST]\n"
          "                   [--keys KEYS] [--force | --skip-existing] [--verbose]\n"
          "                   [--manifest FILE] [--objects FILE] [--jobs N]\n"
          "                   [--adapter vga|ega|vga-mono|none]\n"
@@ -424,7 +475,8 @@ std::string exportUsageLine() {
 std::string exportHelpText() {
   return exportUsageLine() +
          "\n"
-         "Converts CGM files to PNG: one file for each picture, as ZANT shows it.\n"
+         "Converts CGM files to PNG, SVG, PDF or EPS: one file for each picture (PDF: one\n"
+         "for each file, a page for each picture), as ZANT shows it.\n"
          "\n"
          "  --out DIR        write the pictures into DIR (made when missing; default .)\n"
          "  --name PATTERN   name of each picture's file (default %f-%p.png): %f the input's\n"
@@ -434,7 +486,12 @@ std::string exportHelpText() {
          "                   a percent sign\n"
          "  -o FILE          write one picture (the first, or the one --pictures picks) of\n"
          "                   the one FILE given to FILE instead; - is standard output\n"
-         "                   (the format follows the name: PNG; .svg, .eps, .pdf not yet)\n"
+         "                   (the format follows the name: .svg, .pdf, .eps, else PNG)\n"
+         "  --format F       png (default), svg, pdf or eps; also from -o's or --name's\n"
+         "                   extension. The vector formats draw the modern true-colour\n"
+         "                   smooth screen's picture (--size, 640 x 480 without it) as\n"
+         "                   shapes, text kept as text; PDF pages are --size's paper, or\n"
+         "                   a point a pixel (at --dpi: its inches), named %f.pdf\n"
          "  --pictures LIST  convert only these pictures of each file, numbered as the\n"
          "                   viewer numbers them over all its metafiles: 2-5,8 or 3-\n"
          "  --keys KEYS      answer the viewer's waits with these keys, for each file: for\n"

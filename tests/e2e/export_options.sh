@@ -72,9 +72,9 @@ mistake() {
   grep -q '^usage: zant-export ' err.txt || fail "$*: no usage"
   [ -s out.txt ] && fail "$*: wrote to standard output"
 }
-mistake "-o x.svg: SVG is not written yet, only PNG: name the file .png" -o x.svg sample.cgm
-mistake "-o x.eps: EPS is not written yet, only PNG: name the file .png" -o x.eps sample.cgm
-mistake "-o x.PDF: PDF is not written yet, only PNG: name the file .png" -o x.PDF sample.cgm
+mistake "-o x.svg names a svg file, --format eps another: give one of them" -o x.svg --format eps sample.cgm
+mistake "--format must be png, svg, pdf or eps" --format gif -o x.eps sample.cgm
+mistake "--format pdf does not go with --keys (PNG only)" -o x.PDF --keys Space sample.cgm
 mistake "-o writes one picture of one file (--out DIR converts several)" -o x.png sample.cgm shapes.cgm
 mistake "-o writes one picture: --pictures must pick one (as in --pictures 3)" -o x.png --pictures 2- sample.cgm
 mistake "--pictures: a range that runs backwards in \"5-2\" (numbers from 1 and ranges, as in 2-5,8 or 3-)" \
