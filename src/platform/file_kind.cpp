@@ -21,16 +21,16 @@ bool isText(const std::uint8_t* bytes, std::size_t count) {
       ++i;
       continue;
     }
-    int follow = 0;
+    std::size_t follow = 0;
     if ((b & 0xE0) == 0xC0) follow = 1;
     else if ((b & 0xF0) == 0xE0) follow = 2;
     else if ((b & 0xF8) == 0xF0) follow = 3;
     else return false;
-    for (int k = 1; k <= follow; ++k) {
+    for (std::size_t k = 1; k <= follow; ++k) {
       if (i + k >= count) return true;  // cut at the end of what was read
       if ((bytes[i + k] & 0xC0) != 0x80) return false;
     }
-    i += static_cast<std::size_t>(follow) + 1;
+    i += follow + 1;
   }
   return true;
 }
