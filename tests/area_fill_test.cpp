@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless_device.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 
 namespace zant {
 namespace {

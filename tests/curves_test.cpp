@@ -12,7 +12,7 @@
 
 #include "platform/headless_device.h"
 #include "platform/memory.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 
 namespace zant {
 

@@ -1,4 +1,4 @@
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "settings/viewer_settings.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 #include "text/stroked_font.h"
 
 namespace zant {

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_ramp.h"
 #include "surface/screen_metrics.h"
 
 namespace zant {
@@ -117,14 +116,6 @@ class Device {
   virtual void circle(int x, int y, int radius) = 0;
   virtual void settextjustify(int horizontal, int vertical) = 0;
   virtual void outtext(const char* text) = 0;
-
-  // The area filler's direct write: every pixel (x, y), xl <= x <= xr, whose
-  // mask bit 7 - (x mod 8) is set takes the colour. Absolute screen
-  // coordinates, no viewport; pixels off the screen are not written.
-  virtual void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask) = 0;
-  // The same for an interpolated interior: pixels xl to xr of row y each in
-  // the ramp's colour at its centre, which the device works out itself.
-  virtual void fillRampSpan(int xl, int y, int xr, const ColourRamp& ramp) = 0;
 
   // --- BIOS and hardware services -----------------------------------------
   virtual int detectAdapter() = 0;  // an AdapterCode

@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/chain_thinning.h"
+#include "raster/chain_thinning.h"
 #include "platform/pc_keys.h"
 #include "platform/png_writer.h"
 

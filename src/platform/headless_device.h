@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/key_script.h"
-#include "platform/span_runs.h"
+#include "raster/span_runs.h"
 #include "platform/worker_threads.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 

@@ -1,12 +1,12 @@
 // Text in the 8x8 font: settextjustify and outtext, with plot, the clipped
 // single-pixel write the glyphs are drawn with.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/pc_font.h"
-#include "platform/raster_internal.h"
+#include "raster/raster_internal.h"
 
 namespace zant {
 namespace {

@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/fill_pool.h"
+#include "raster/colour_ramp.h"
+#include "raster/fill_pool.h"
 #include "platform/png_writer.h"
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 #include "surface/surface.h"
 
 namespace zant {
@@ -110,8 +111,13 @@ class RasterDevice : public Device, public Surface {
   void settextjustify(int horizontal, int vertical) override;
   void outtext(const char* text) override;
 
-  void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask) override;
-  void fillRampSpan(int xl, int y, int xr, const ColourRamp& ramp) override;
+  // The area filler's direct write: every pixel (x, y), xl <= x <= xr, whose
+  // mask bit 7 - (x mod 8) is set takes the colour. Absolute screen
+  // coordinates, no viewport; pixels off the screen are not written.
+  virtual void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask);
+  // The same for an interpolated interior: pixels xl to xr of row y each in
+  // the ramp's colour at its centre, which the raster works out itself.
+  virtual void fillRampSpan(int xl, int y, int xr, const ColourRamp& ramp);
 
   void beginRegionMask() override;
   void endRegionMask() override;

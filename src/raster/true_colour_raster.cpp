@@ -1,4 +1,4 @@
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 
 #include <algorithm>
 #include <cstring>

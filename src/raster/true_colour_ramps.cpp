@@ -1,7 +1,7 @@
 // The modern screen's spans of interpolated interiors.
 #include <algorithm>
 
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 
 namespace zant {
 namespace {

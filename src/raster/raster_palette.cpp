@@ -1,7 +1,7 @@
 // The palette hardware: the colour registers (setrgbpalette), the palette
 // registers, border and colour page (video service 10h), their state after a
 // mode set, and what the screen shows through them.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <iterator>

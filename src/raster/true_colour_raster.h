@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/colour_ramp.h"
+#include "raster/colour_ramp.h"
 #include "surface/screen_metrics.h"
 
 namespace zant {
