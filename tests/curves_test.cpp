@@ -344,7 +344,6 @@ class Canvas : public ::testing::Test {
                      std::uint16_t linePattern = kSolidPattern) {
     return ShapeContext{
         device,
-        device,
         mapping,
         FillContext{colours, settings, FillStyle{interior, 0}, 1, ScreenRect{0, 0, 639, 479}},
         LineStyle{DashPatterns{linePattern, linePattern}, 1},

@@ -164,7 +164,7 @@ TEST(StyledChain, FewerThanTwoPointsDrawNothing) {
 }
 
 // A mapping that leaves device points where they are: VDC = pixels, y down.
-DeviceMapping identity(const Device& device) {
+DeviceMapping identity(const Surface& device) {
   DeviceMapping mapping;
   computeMapping(mapping, device, VdcRect{0, 479, 639, 0});
   return mapping;

@@ -20,7 +20,7 @@
 namespace zant {
 
 class Console;
-class Device;
+class ViewerConsole;
 
 inline constexpr std::size_t kStreamBufferSize = 20000;
 inline constexpr int kFillPoolNodes = 16000;
@@ -56,9 +56,9 @@ struct FileLoopState {
 };
 
 struct Viewer {
-  Viewer(Device& d, Console& c) : device(d), console(c), interpreter(d, settings) {}
+  Viewer(ViewerConsole& d, Console& c) : device(d), console(c), interpreter(d, settings) {}
 
-  Device& device;
+  ViewerConsole& device;
   Console& console;
   MemorySource memory;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/pc_font.h"
 #include "raster/raster_internal.h"
@@ -24,6 +25,12 @@ void RasterDevice::settextjustify(int horizontal, int vertical) {
   }
   textHorizontal_ = horizontal;
   textVertical_ = vertical;
+}
+
+void RasterDevice::drawPrompt(int x, int y, std::string_view text) {
+  settextjustify(1, 2);
+  moveto(x - viewLeft_, y - viewTop_);
+  outtext(std::string(text).c_str());
 }
 
 void RasterDevice::outtext(const char* text) {
