@@ -354,8 +354,8 @@ class Canvas : public ::testing::Test {
     };
   }
 
-  int pixel(int x, int y) const { return device.pixel(x, y); }
-  int count(int colour) const {
+  int pixel(int x, int y) { return device.pixel(x, y); }
+  int count(int colour) {
     int n = 0;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 640; ++x) n += pixel(x, y) == colour;
@@ -363,7 +363,7 @@ class Canvas : public ::testing::Test {
     return n;
   }
   // Whether a pixel within one of (x, y) has the colour.
-  bool near(int x, int y, int colour) const {
+  bool near(int x, int y, int colour) {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         if (pixel(x + dx, y + dy) == colour) return true;

@@ -24,7 +24,7 @@ class Screen : public HeadlessDevice {
   int styleChanges = 0;
 };
 
-int countNonZero(const RasterDevice& device) {
+int countNonZero(RasterDevice& device) {
   int count = 0;
   for (int y = 0; y < device.height(); ++y) {
     for (int x = 0; x < device.width(); ++x) count += device.pixel(x, y) != 0;

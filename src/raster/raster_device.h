@@ -185,16 +185,16 @@ class RasterDevice : public ViewerConsole, public Surface {
   int width() const { return width_; }    // 0 before the first initgraph
   int height() const { return height_; }
   // The raw device colour 0-15 at absolute (x, y); -1 off the screen.
-  int pixel(int x, int y) const;
+  int pixel(int x, int y);
   // What device colour `value` (0-15) shows through the palette. On a VGA
   // with a monochrome display the colour register is shown as the grey
   // (30 red + 59 green + 11 blue) / 100, rounded down.
   Rgb6 shownColour(int value) const;
-  Rgb6 shownPixel(int x, int y) const;  // black off the screen
+  Rgb6 shownPixel(int x, int y);  // black off the screen
   Rgb6 borderColour() const;
   // The whole screen as 8-bit RGB, rows top first: width x height x 3 bytes.
-  void renderRgb(std::vector<std::uint8_t>& out) const;
-  std::vector<std::uint8_t> renderRgb() const;
+  void renderRgb(std::vector<std::uint8_t>& out);
+  std::vector<std::uint8_t> renderRgb();
   // The screen for the PNG writer: the frame's device colours (one byte a
   // pixel), the palette (8-bit RGB of the 16 device colours, those that show
   // the same colour sharing an entry) and the table from device colour to

@@ -65,7 +65,7 @@ void TrueColourRaster::fillRampSpan(int xl, int y, int xr, const ColourRamp& ram
 }
 
 void TrueColourRaster::writeRampGroup(int top, const int* left, const int* right,
-                                      const ColourRamp& ramp) const {
+                                      const ColourRamp& ramp) {
   dirty_ = true;
   const int f = factor_;
   int lo = 0;
