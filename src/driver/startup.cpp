@@ -71,7 +71,7 @@ const char* setUpMemory(Viewer& v) {
   Interpreter& in = v.interpreter;
   in.stream = &v.stream;
   in.pointBuffer = std::span<std::int16_t>(v.pointBuffer.get(), kPointBufferValues);
-  v.interpreter.surface.attachFillPool(&v.fillPool);
+  v.device.attachFillPool(&v.fillPool);
   in.fonts = &v.strokedFonts;
   in.outlineFonts = outlineFontsBuilt() ? &v.outlineFonts : nullptr;
   in.cellBuffer = v.cellBuffer ? std::span<CellColour>(v.cellBuffer.get(), kCellBufferCells)
@@ -82,7 +82,7 @@ const char* setUpMemory(Viewer& v) {
 void releaseMemory(Viewer& v) {
   Interpreter& in = v.interpreter;
   in.pointBuffer = {};
-  v.interpreter.surface.attachFillPool(nullptr);
+  v.device.attachFillPool(nullptr);
   in.fonts = nullptr;
   in.outlineFonts = nullptr;
   in.cellBuffer = {};

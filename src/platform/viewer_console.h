@@ -25,6 +25,7 @@
 namespace zant {
 
 class Surface;
+struct FillNodePool;
 // What adapter detection reports.
 enum AdapterCode : int {
   kAdapterNone = 0,
@@ -72,6 +73,11 @@ class ViewerConsole {
 
   // What the viewer draws its pictures on.
   virtual Surface& surface() = 0;
+  // The screen's scan-line filler's pool of crossings, made once for the
+  // run (null when it is given up). Handed to the console rather than to
+  // the surface, so that it reaches the screen through any surface that
+  // passes the drawing on (the object collector).
+  virtual void attachFillPool(FillNodePool* pool) { (void)pool; }
 
   // --- graphics mode ----------------------------------------------------
   virtual int detectAdapter() = 0;  // an AdapterCode

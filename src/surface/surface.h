@@ -37,8 +37,6 @@
 
 namespace zant {
 
-struct FillNodePool;
-
 // 1/16 of a drawing pixel.
 inline constexpr std::int32_t kSubpixel = 16;
 
@@ -229,9 +227,6 @@ class Surface {
   // of the clip's right column and bottom row, as it stops short of its own
   // right and bottom boundary.
   virtual void setClip(const SurfaceRect& clip) = 0;
-  // The scan-line filler's pool of crossings, made once for the run (null
-  // when it is given up); a surface that fills otherwise ignores it.
-  virtual void attachFillPool(FillNodePool* pool) { (void)pool; }
 
   // --- shapes -----------------------------------------------------------------
   // The interior of the rings by `rule`, in `paint`: the pixels whose
