@@ -10,7 +10,7 @@
 
 #include "platform/headless_device.h"
 #include "render/area_fill.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "platform/memory.h"
 #include "render/area_fill.h"
 #include "render/colour_table.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 #include "settings/viewer_settings.h"
 
 // The checks are not what is being fuzzed: kept out of the coverage the

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cgm_writer.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 #include "support/viewer_run.h"
 
 namespace zant {

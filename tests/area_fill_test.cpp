@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/headless_device.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 
 namespace zant {
 namespace {
@@ -103,7 +103,7 @@ class AreaFill : public ::testing::Test {
   }
 
   // The runs of non-zero pixels on row y.
-  std::vector<PixelRun> runs(int y) const {
+  std::vector<PixelRun> runs(int y) {
     std::vector<PixelRun> found;
     for (int x = 0; x < kWidth; ++x) {
       const int c = device.pixel(x, y);
@@ -118,7 +118,7 @@ class AreaFill : public ::testing::Test {
   }
 
   // The screen as one colour per pixel.
-  std::vector<int> screen() const {
+  std::vector<int> screen() {
     std::vector<int> pixels(static_cast<std::size_t>(kWidth * kHeight));
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) pixels[static_cast<std::size_t>(y * kWidth + x)] = device.pixel(x, y);
@@ -126,14 +126,14 @@ class AreaFill : public ::testing::Test {
     return pixels;
   }
 
-  int written() const {
+  int written() {
     int count = 0;
     for (int c : screen()) count += c != 0 ? 1 : 0;
     return count;
   }
 
   // Every pixel is `inside` colour within [x0, x1] x [y0, y1] and 0 elsewhere.
-  void expectOnlyRectangle(int x0, int y0, int x1, int y1, int inside) const {
+  void expectOnlyRectangle(int x0, int y0, int x1, int y1, int inside) {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const bool in = x >= x0 && x <= x1 && y >= y0 && y <= y1;
@@ -458,7 +458,7 @@ TEST_F(AreaFill, AWindowTallerThanTheRowTableFillsOnlyTheRowsItHas) {
   const FillContext context{colours, settings, {kInteriorSolid, 0}, 1, ScreenRect{0, 0, 639, 1999}};
   fillPolygon(tall, context, 4, points.data());
   expectPoolWhole(pool);
-  const TrueColourRaster& frame = *tall.modernScreen();
+  TrueColourRaster& frame = *tall.modernScreen();
   for (int y = 0; y < 2000; y += 7) {
     for (int x = 0; x < 640; x += 3) {
       ASSERT_EQ(frame.at(x, y), x <= 638 && y <= 479 ? 2u : kClearedPixel) << "at " << x << ", " << y;

@@ -1,6 +1,6 @@
 // Thinning a wide line's chain: the points kept, and every point dropped
 // within the tolerance of the segment that replaces it.
-#include "platform/chain_thinning.h"
+#include "raster/chain_thinning.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless_device.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 #include "render/colour_rows.h"
 
 namespace zant {

@@ -12,7 +12,7 @@
 
 #include "platform/headless_device.h"
 #include "platform/memory.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 
 namespace zant {
 
@@ -344,7 +344,6 @@ class Canvas : public ::testing::Test {
                      std::uint16_t linePattern = kSolidPattern) {
     return ShapeContext{
         device,
-        device,
         mapping,
         FillContext{colours, settings, FillStyle{interior, 0}, 1, ScreenRect{0, 0, 639, 479}},
         LineStyle{DashPatterns{linePattern, linePattern}, 1},
@@ -355,8 +354,8 @@ class Canvas : public ::testing::Test {
     };
   }
 
-  int pixel(int x, int y) const { return device.pixel(x, y); }
-  int count(int colour) const {
+  int pixel(int x, int y) { return device.pixel(x, y); }
+  int count(int colour) {
     int n = 0;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 640; ++x) n += pixel(x, y) == colour;
@@ -364,7 +363,7 @@ class Canvas : public ::testing::Test {
     return n;
   }
   // Whether a pixel within one of (x, y) has the colour.
-  bool near(int x, int y, int colour) const {
+  bool near(int x, int y, int colour) {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         if (pixel(x + dx, y + dy) == colour) return true;

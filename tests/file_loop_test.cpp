@@ -257,7 +257,7 @@ TEST(FileLoop, GraphicsStartAndThePictureWait) {
 struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
-Box inkBox(const HeadlessDevice& d) {
+Box inkBox(HeadlessDevice& d) {
   Box b;
   for (int y = 0; y < d.height(); ++y) {
     for (int x = 0; x < d.width(); ++x) {

@@ -16,7 +16,7 @@
 #include "driver/batch_export.h"
 #include "driver/startup.h"
 #include "surface/screen_metrics.h"
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cgm_writer.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"
 #include "support/viewer_run.h"

@@ -24,7 +24,7 @@ class Screen : public HeadlessDevice {
   int styleChanges = 0;
 };
 
-int countNonZero(const RasterDevice& device) {
+int countNonZero(RasterDevice& device) {
   int count = 0;
   for (int y = 0; y < device.height(); ++y) {
     for (int x = 0; x < device.width(); ++x) count += device.pixel(x, y) != 0;
@@ -164,7 +164,7 @@ TEST(StyledChain, FewerThanTwoPointsDrawNothing) {
 }
 
 // A mapping that leaves device points where they are: VDC = pixels, y down.
-DeviceMapping identity(const Device& device) {
+DeviceMapping identity(const Surface& device) {
   DeviceMapping mapping;
   computeMapping(mapping, device, VdcRect{0, 479, 639, 0});
   return mapping;

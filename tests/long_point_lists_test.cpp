@@ -14,7 +14,7 @@
 #include "cgm_writer.h"
 #include "driver/batch_export.h"
 #include "driver/startup.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"
 #include "support/viewer_run.h"

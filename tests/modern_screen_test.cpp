@@ -18,7 +18,7 @@
 #include "driver/startup.h"
 #include "platform/headless_device.h"
 #include "surface/screen_metrics.h"
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 #include "support/png_read.h"
 #include "support/temp_files.h"
 

@@ -709,5 +709,14 @@ TEST(ObjectJson, AnEntryHoldsTheObjectsAttributesAndExtents) {
   }
 }
 
+// The screen beneath the collector draws the picture as it would alone:
+// the run's filler reaches it, so the areas passed on are filled.
+TEST(Objects, TheScreenBeneathTheCollectorFillsTheAreasPassedOn) {
+  Drawn d(fileOf({[](Metafile& m) { m.polygon({{100, 100}, {300, 100}, {300, 300}, {100, 300}}); }}));
+  ASSERT_TRUE(d.open());
+  EXPECT_NE(d.device().pixel(200, 479 - 200), 0);
+  EXPECT_EQ(d.device().pixel(400, 479 - 200), 0);
+}
+
 }  // namespace
 }  // namespace zant

@@ -1,4 +1,4 @@
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ Raster vgaScreen() {
 }
 
 // All pixels of a colour, as (x, y) pairs.
-std::set<std::pair<int, int>> pixelsOf(const RasterDevice& device, int colour) {
+std::set<std::pair<int, int>> pixelsOf(RasterDevice& device, int colour) {
   std::set<std::pair<int, int>> found;
   for (int y = 0; y < device.height(); ++y) {
     for (int x = 0; x < device.width(); ++x) {
@@ -44,7 +44,7 @@ std::set<std::pair<int, int>> pixelsOf(const RasterDevice& device, int colour) {
   return found;
 }
 
-int countNonZero(const RasterDevice& device) {
+int countNonZero(RasterDevice& device) {
   int count = 0;
   for (int y = 0; y < device.height(); ++y) {
     for (int x = 0; x < device.width(); ++x) count += device.pixel(x, y) != 0;

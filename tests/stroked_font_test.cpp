@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 #include "text/stroked_font.h"
 
 namespace zant {

@@ -237,7 +237,7 @@ std::unique_ptr<testing::ViewerRun> drawPicture(const std::function<void(Metafil
 struct Box {
   int left = 640, top = 480, right = -1, bottom = -1;
 };
-Box litBox(const RasterDevice& d, int colour = -1) {
+Box litBox(RasterDevice& d, int colour = -1) {
   Box b;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {

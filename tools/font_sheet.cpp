@@ -32,7 +32,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/headless_device.h"
 #include "platform/memory.h"
 #include "platform/png_writer.h"
@@ -41,7 +40,7 @@
 
 namespace {
 
-using zant::Device;
+using zant::RasterDevice;
 using zant::StrokedFont;
 
 constexpr int kColumns = 16;
@@ -98,7 +97,7 @@ Extent fontExtent(const StrokedFont& font) {
 }
 
 // Draws glyph `index` with its origin at (x, baseline), `ppu` pixels a unit.
-void drawGlyph(Device& dev, const StrokedFont& font, int index, int x, int baseline, int ppu) {
+void drawGlyph(RasterDevice& dev, const StrokedFont& font, int index, int x, int baseline, int ppu) {
   for (int k = 0;; ++k) {
     const zant::Stroke s = zant::glyphStroke(font, index, k);
     if (s.op == zant::StrokeOp::kEnd) break;
@@ -112,7 +111,7 @@ void drawGlyph(Device& dev, const StrokedFont& font, int index, int x, int basel
   }
 }
 
-void dashedLine(Device& dev, int x1, int y1, int x2, int y2) {
+void dashedLine(RasterDevice& dev, int x1, int y1, int x2, int y2) {
   dev.setlinestyle(zant::kUserBitLine, 0x3333, zant::kNormWidth);
   dev.line(x1, y1, x2, y2);
   dev.setlinestyle(zant::kSolidLine, 0, zant::kNormWidth);
@@ -121,7 +120,7 @@ void dashedLine(Device& dev, int x1, int y1, int x2, int y2) {
 // Draws the page by calling paint(device, dx, dy) once for every screen the
 // page covers, the drawing shifted by (dx, dy), and writes it as a PNG.
 bool writePage(zant::RasterDevice& dev, int width, int height,
-               const std::function<void(Device&, int, int)>& paint, const std::string& path) {
+               const std::function<void(RasterDevice&, int, int)>& paint, const std::string& path) {
   std::vector<std::uint8_t> page(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   const int screenWidth = dev.width();
   const int screenHeight = dev.height();
@@ -163,7 +162,7 @@ bool writeGlyphPages(zant::RasterDevice& dev, const StrokedFont& font, const std
     const int rows = (count + kColumns - 1) / kColumns;
     const int width = kColumns * cellWidth + 1;
     const int height = rows * cellHeight + 1;
-    const auto paint = [&](Device& d, int dx, int dy) {
+    const auto paint = [&](RasterDevice& d, int dx, int dy) {
       d.settextjustify(0, 2);
       for (int i = 0; i < count; ++i) {
         const int index = first + i;
@@ -233,7 +232,7 @@ bool writeBoxPage(zant::RasterDevice& dev, const StrokedFont& font, const std::s
   const int lines = static_cast<int>(sizeof kBoxLines / sizeof kBoxLines[0]);
   const int width = 2 * margin + widest * ppu;
   const int height = 2 * margin + lines * pitch * ppu;
-  const auto paint = [&](Device& d, int dx, int dy) {
+  const auto paint = [&](RasterDevice& d, int dx, int dy) {
     d.setcolor(kGlyphColour);
     for (int row = 0; row < lines; ++row) {
       int x = dx + margin;

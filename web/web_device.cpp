@@ -190,7 +190,7 @@ void WebDevice::fileCutShort(int number) {
 
 void WebDevice::present() {
   const Rgb6 border = borderColour();
-  if (const TrueColourRaster* modern = modernScreen(); modern != nullptr) {
+  if (TrueColourRaster* modern = modernScreen(); modern != nullptr) {
     ShownColours shown = shownColours();
     shown.transparent = false;
     const int mw = modern->screen().width;

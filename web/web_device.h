@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "platform/key_script.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 

@@ -22,7 +22,7 @@
 #include "platform/pc_font.h"
 #include "platform/pc_keys.h"
 #include "platform/files.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 #include "web_device.h"
 
 namespace {

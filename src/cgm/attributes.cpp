@@ -247,7 +247,7 @@ void resetAttributeValues(Interpreter& in) {
 
   ColourTable& colours = in.colours;
   const ColourContext context = in.colourContext();
-  Device& device = in.device;
+  ViewerConsole& device = in.device;
   // The defaults of both colour selection modes, for a mode changed in the
   // body: index 1 (0 for the auxiliary colour), the default drawing colour
   // (the background).
@@ -291,7 +291,7 @@ Rgb16& directColourOf(DirectColours& colours, ColourAttribute which) {
 
 void setColourAttribute(Interpreter& in, ColourAttribute which, const ColourParameter& colour) {
   ColourTable& t = in.colours;
-  Device& d = in.device;
+  ViewerConsole& d = in.device;
   const ColourContext c = in.colourContext();
   switch (which) {
     case ColourAttribute::kLine: return setLineColour(t, d, c, colour);

@@ -38,7 +38,7 @@ struct CellColourMemo {
 };
 struct CellColours {
   ColourTable& table;
-  Device& device;
+  ViewerConsole& device;
   ColourContext context;
   bool direct = false;
   CellValue last;

@@ -28,7 +28,7 @@ namespace {
 // A key other than line feed, Enter and Space waiting while a picture is
 // drawn stops the drawing before the next primitive; it stays queued for
 // the wait at the end of the picture.
-bool drawingInterrupted(Device& device) {
+bool drawingInterrupted(ViewerConsole& device) {
   const int key = device.bioskey(kKeyPeek);
   if (key == 0) return false;
   const int character = keyCharacter(key);
@@ -86,7 +86,7 @@ void beginPictureBody(Interpreter& in, bool clear = true) {
   // A text left pending by the picture before is not carried into this one.
   discardRuns(in.text);
   resetZoom(in.zoom, in.vdc.extent);
-  computeMapping(in.mapping, in.device, in.zoom.viewWindow);
+  computeMapping(in.mapping, in.surface, in.zoom.viewWindow);
   setUpPalette(in.colours, in.device, in.colourContext(), directColour(in.metafile),
                in.metafile.maximumColourIndex, in.picture.backgroundColour);
   if (clear) {

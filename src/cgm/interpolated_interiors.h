@@ -1,7 +1,7 @@
 // INTERPOLATED INTERIOR: a fill whose colour runs through stages along a
 // vector (parallel) or outwards over two conjugate radii (elliptical),
-// from the fill reference point. The device is handed the ramp with each
-// span (platform/colour_ramp.h). An interpolated interior without a
+// from the fill reference point. The surface is handed the ramp in the
+// area's paint (surface/paint.h). An interpolated interior without a
 // definition is hollow, and so is a triangular one (it defines none).
 #pragma once
 

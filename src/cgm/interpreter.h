@@ -23,7 +23,7 @@
 #include "cgm/tiles.h"
 #include "cgm/zoom.h"
 #include "fonts/outline_fonts.h"
-#include "platform/device.h"
+#include "platform/viewer_console.h"
 #include "platform/files.h"
 #include "render/cell_array.h"
 #include "render/colour_table.h"
@@ -79,9 +79,9 @@ struct DispatcherState {
 };
 
 struct Interpreter {
-  Interpreter(Device& d, ViewerSettings& s) : device(d), surface(d.surface()), settings(s) {}
+  Interpreter(ViewerConsole& d, ViewerSettings& s) : device(d), surface(d.surface()), settings(s) {}
 
-  Device& device;    // keys, timing, sound, the palette, the viewer's events
+  ViewerConsole& device;  // the console: keys, timing, sound, palette hardware, the viewer's events
   Surface& surface;  // what the pictures are drawn on
   ViewerSettings& settings;
 

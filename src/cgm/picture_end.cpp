@@ -43,7 +43,7 @@ bool isSettingKey(char letter) {
 // Switches the setting of a letter key.
 void switchSetting(Interpreter& in, char letter) {
   ViewerSettings& s = in.settings;
-  Device& device = in.device;
+  ViewerConsole& device = in.device;
   switch (letter) {
     case 'J':
       s.fullVdcExtent = toggled(s.fullVdcExtent);
@@ -97,7 +97,7 @@ char upper(int character) {
 
 }  // namespace
 
-void beep(Device& device, const ViewerSettings& settings) {
+void beep(ViewerConsole& device, const ViewerSettings& settings) {
   if (settings.noBeep != 0) return;
   device.sound(1000);
   device.delay(100);
@@ -117,7 +117,7 @@ void redrawPicture(Interpreter& in) {
   in.picture.markerSizeMode = modes.markerSize;
   in.picture.edgeWidthMode = modes.edgeWidth;
   in.dispatcher.inPictureBody = 1;
-  computeMapping(in.mapping, in.device, in.zoom.viewWindow);
+  computeMapping(in.mapping, in.surface, in.zoom.viewWindow);
   resetAttributes(in);
   applyBodyDefaults(in);
   if (in.settings.transparencyOverride != 0) setTransparency(in.picture, 0);
@@ -208,7 +208,7 @@ bool pointerCommand(Interpreter& in, const PointerAction& action) {
 }  // namespace
 
 PictureEndOutcome waitAtPictureEnd(Interpreter& in) {
-  Device& device = in.device;
+  ViewerConsole& device = in.device;
   DispatcherState& d = in.dispatcher;
   const bool modern = device.modernViewer();
   bool helpShown = false;

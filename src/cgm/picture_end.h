@@ -39,6 +39,6 @@ bool restartFile(Interpreter& in, char key);
 std::vector<std::string> keyHelpLines();
 
 // sound(1000), delay(100), speaker off; nothing when the beep is silenced.
-void beep(Device& device, const ViewerSettings& settings);
+void beep(ViewerConsole& device, const ViewerSettings& settings);
 
 }  // namespace zant

@@ -59,7 +59,6 @@ ShapeContext shapeOf(Interpreter& in) {
   }
   applyFileInterior(in, fill);
   return ShapeContext{
-      in.device,
       in.surface,
       in.mapping,
       fill,

@@ -13,7 +13,7 @@
 #include "driver/screen_options.h"
 #include "platform/headless_device.h"
 #include "platform/key_script.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 

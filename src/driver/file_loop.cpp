@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/device.h"
+#include "platform/viewer_console.h"
 #include "platform/file_kind.h"
+#include "surface/surface.h"
 #include "platform/pc_keys.h"
 
 namespace zant {
@@ -85,10 +86,8 @@ void leaveGraphics(Viewer& v) {
 }
 
 void drawPrompt(Viewer& v, const std::string& first, const std::string& second) {
-  v.device.moveto(v.files.promptX, v.files.promptY);
-  v.device.outtext(first.c_str());
-  v.device.moveto(v.files.promptX, v.files.promptY + 32);
-  v.device.outtext(second.c_str());
+  v.device.drawPrompt(v.files.promptX, v.files.promptY, first);
+  v.device.drawPrompt(v.files.promptX, v.files.promptY + 32, second);
 }
 
 // The message for a screen that cannot be used, and on a second line why
@@ -101,7 +100,7 @@ void adapterNotFound(Viewer& v) {
 
 // Starts graphics unless in info mode; 0, or 1 when no adapter can be used.
 int startGraphics(Viewer& v) {
-  Device& device = v.device;
+  ViewerConsole& device = v.device;
   device.registerfarbgidriver();
   if (v.settings.infoMode != 0) return 0;
   int driver = 0;
@@ -130,10 +129,10 @@ int startGraphics(Viewer& v) {
     v.settings.egaColor = 1;
     v.settings.egaAdapter = 1;
   }
-  v.files.promptX = device.getmaxx() / 2 - 12;
-  v.files.promptY = device.getmaxy() / 3;
-  device.settextjustify(1, 2);
-  device.setviewport(0, 0, device.getmaxx(), device.getmaxy(), 1);
+  Surface& screen = device.surface();
+  v.files.promptX = (screen.surfaceWidth() - 1) / 2 - 12;
+  v.files.promptY = (screen.surfaceHeight() - 1) / 3;
+  screen.setClip(wholeSurface(screen));
   return 0;
 }
 
@@ -142,13 +141,14 @@ void resetScreenBetweenFiles(Viewer& v) {
     v.console.clrscr();
     return;
   }
-  Device& device = v.device;
+  ViewerConsole& device = v.device;
+  Surface& screen = device.surface();
   device.setBorder(0);
-  device.cleardevice();
+  screen.clear();
   if (v.settings.egaColor == 0) device.selectColourPage(0);
   device.setAllPalette(kDefaultPalette);
-  device.setcolor(1);
-  device.setviewport(0, 0, device.getmaxx(), device.getmaxy(), 1);
+  device.setPromptColour(1);
+  screen.setClip(wholeSurface(screen));
 }
 
 enum class FileOutcome { kNext, kEndLoop };
@@ -178,7 +178,7 @@ bool openFileStream(Viewer& v, const FileMatch& match, const std::string& name) 
 // first). *clearText: the file is read as clear text.
 bool readsAsMetafile(Viewer& v, const FileMatch& match, const std::string& name, bool* clearText) {
   if (v.settings.infoMode == 0) {
-    v.device.cleardevice();
+    v.device.surface().clear();
     v.device.fileShown(printable(name));
   }
   *clearText = openClearText(v.stream, v.clearText, match.path);
@@ -323,7 +323,7 @@ bool findSourceFiles(Viewer& v, const std::vector<std::string>& names, std::stri
 }
 
 void waitKey(Viewer& v) {
-  Device& device = v.device;
+  ViewerConsole& device = v.device;
   v.console.flush();
   device.delay(100);
   std::uint16_t typed = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 

@@ -11,7 +11,7 @@
 #include "driver/options.h"
 #include "driver/viewer.h"
 #include "platform/console.h"
-#include "platform/device.h"
+#include "platform/viewer_console.h"
 #include "text/character_sets.h"
 #include "text/font_images.h"
 
@@ -58,7 +58,7 @@ const char* setUpMemory(Viewer& v) {
     registerExtensionFont(v.strokedFonts, slot, extensions[slot]);
   }
   // The row table and the pool are sized for the screen the device draws.
-  const int rows = std::max(v.device.screenMetrics().rows, kFillRowHeads);
+  const int rows = std::max(v.interpreter.surface.metrics().rows, kFillRowHeads);
   if (allocateFillPool(v.fillPool, v.memory, fillPoolNodesFor(kFillPoolNodes, rows), rows) == 0) {
     releaseStrokedFonts(v.strokedFonts);
     v.pointBuffer.reset();
@@ -224,7 +224,7 @@ void closePictureFile(Viewer& v) {
   releaseMemory(v);
 }
 
-int runZant(Device& device, Console& console, const HostEnvironment& host,
+int runZant(ViewerConsole& device, Console& console, const HostEnvironment& host,
             const std::vector<std::string>& args) {
   Viewer viewer(device, console);
   int status = runViewer(viewer, host, args);

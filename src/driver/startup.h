@@ -8,7 +8,7 @@
 namespace zant {
 
 class Console;
-class Device;
+class ViewerConsole;
 
 // What the program learns from the system it runs on, gathered once by the
 // executables so that tests can state it.
@@ -62,7 +62,7 @@ void closePictureFile(Viewer& viewer);
 
 // Runs the viewer with the arguments after the program name; returns the exit
 // status (0 or 1).
-int runZant(Device& device, Console& console, const HostEnvironment& host,
+int runZant(ViewerConsole& device, Console& console, const HostEnvironment& host,
             const std::vector<std::string>& args);
 
 }  // namespace zant

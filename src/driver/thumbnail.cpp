@@ -18,7 +18,7 @@ namespace zant {
 namespace {
 
 // The picture on the screen, as the monitor shows it.
-RgbPicture screenPicture(const HeadlessDevice& screen) {
+RgbPicture screenPicture(HeadlessDevice& screen) {
   RgbPicture picture;
   const TrueColourRaster* modern = screen.modernScreen();
   picture.width = modern != nullptr ? modern->screen().width : screen.width();

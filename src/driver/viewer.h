@@ -14,13 +14,13 @@
 #include "settings/viewer_settings.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 #include "text/stroked_font.h"
 
 namespace zant {
 
 class Console;
-class Device;
+class ViewerConsole;
 
 inline constexpr std::size_t kStreamBufferSize = 20000;
 inline constexpr int kFillPoolNodes = 16000;
@@ -56,9 +56,9 @@ struct FileLoopState {
 };
 
 struct Viewer {
-  Viewer(Device& d, Console& c) : device(d), console(c), interpreter(d, settings) {}
+  Viewer(ViewerConsole& d, Console& c) : device(d), console(c), interpreter(d, settings) {}
 
-  Device& device;
+  ViewerConsole& device;
   Console& console;
   MemorySource memory;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/device.h"  // makeKey
+#include "platform/viewer_console.h"  // makeKey
 
 namespace zant {
 
@@ -58,7 +58,7 @@ inline constexpr std::uint16_t kKeySpace = makeKey(kCharSpace, kScanSpace);
 // No keyboard's: a front end whose screen changed size asks the picture
 // shown to be drawn again with it (the window of a modern screen).
 inline constexpr std::uint16_t kKeyRedraw = makeKey(0, 0xFE);
-// No keyboard's either: the pointer did something (Device::takePointerAction).
+// No keyboard's either: the pointer did something (ViewerConsole::takePointerAction).
 inline constexpr std::uint16_t kKeyPointer = makeKey(0, 0xFD);
 
 // How many typed keystrokes the keyboard holds; one typed while it is full

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/key_script.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

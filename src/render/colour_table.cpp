@@ -5,6 +5,7 @@
 
 #include "render/colour_rows.h"
 #include "render/fixed_point.h"
+#include "surface/surface.h"
 
 namespace zant {
 
@@ -105,7 +106,7 @@ std::int16_t deviceColourOfRow(const ColourTable& table, ColourMode mode, std::i
 
 // The line, marker, text, edge and auxiliary colours: an index through its
 // entry's solid row, or three values matched for the mode.
-DeviceColour solidDeviceColour(ColourTable& table, Device& device, const ColourContext& context,
+DeviceColour solidDeviceColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                                const ColourParameter& colour, std::int16_t& rememberedIndex) {
   if (table.trueColour) {
     if (colour.direct) return toTrueColour(context, colour.value);
@@ -193,7 +194,7 @@ DeviceColour indexTrueColour(const ColourTable& table, std::int16_t index) {
   return table.indexColours[entryOf(table, index)];
 }
 
-std::uint8_t cellColourOf(ColourTable& table, Device& device, DeviceColour colour) {
+std::uint8_t cellColourOf(ColourTable& table, ViewerConsole& device, DeviceColour colour) {
   int best = 0;
   int smallest = 1 << 30;
   for (int i = 0; i < table.cellColoursUsed; ++i) {
@@ -211,7 +212,7 @@ std::uint8_t cellColourOf(ColourTable& table, Device& device, DeviceColour colou
   if (table.cellColoursUsed < kCellColours) {
     const int i = table.cellColoursUsed++;
     table.cellColours[i] = colour;
-    device.defineCellColour(kFirstCellColour + i, colour);
+    device.surface().defineCellColour(kFirstCellColour + i, colour);
     return static_cast<std::uint8_t>(kFirstCellColour + i);
   }
   return static_cast<std::uint8_t>(kFirstCellColour + best);
@@ -223,7 +224,7 @@ std::int16_t quantiseEga(SixBit& colour) {
                                    quantiseComponent(colour.blue, 8, 1));
 }
 
-std::int16_t matchColour(ColourTable& table, Device& device, const ColourContext& context,
+std::int16_t matchColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                          MatchKind kind, Rgb16 colour) {
   SixBit target = toSixBit(context, colour);
   std::int16_t egaCode = 0;
@@ -260,14 +261,14 @@ std::int16_t matchColour(ColourTable& table, Device& device, const ColourContext
   return slot;
 }
 
-int setUpPalette(ColourTable& table, Device& device, const ColourContext& context, bool direct,
+int setUpPalette(ColourTable& table, ViewerConsole& device, const ColourContext& context, bool direct,
                  std::int16_t maximumColourIndex, Rgb16 backgroundColour) {
   if (device.getmaxcolor() != 15) return -1;
   // A true-colour screen keeps the VGA palette for device colours (the
   // prompts between files, the background slot) and its own colours for
   // everything else.
-  table.trueColour = device.screenMetrics().trueColour;
-  table.modern = device.screenMetrics().modern;
+  table.trueColour = device.surface().metrics().trueColour;
+  table.modern = device.surface().metrics().modern;
   table.cellColoursUsed = 0;
   const ColourMode mode = table.trueColour ? ColourMode::kVga : colourModeOf(context.settings);
 
@@ -312,7 +313,7 @@ int setUpPalette(ColourTable& table, Device& device, const ColourContext& contex
 
   if (table.trueColour) {
     const DeviceColour background = toTrueColour(context, backgroundColour);
-    device.setTrueBackground(background);
+    device.surface().setBackground(background);
     table.fillColour = background;
   }
   table.indexedEntriesSet = false;
@@ -328,7 +329,7 @@ int setUpPalette(ColourTable& table, Device& device, const ColourContext& contex
   return 0;
 }
 
-void setUpIndexedEntries(ColourTable& table, Device& device, const ColourContext& context,
+void setUpIndexedEntries(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                          std::int16_t maximumColourIndex, Rgb16 backgroundColour) {
   if (table.indexedEntriesSet) return;
   table.indexedEntriesSet = true;
@@ -370,32 +371,32 @@ std::int16_t entryRow(const ColourTable& table, int which, std::int16_t index) {
   return which == 1 ? entry.fillRow : entry.solidRow;
 }
 
-void setLineColour(ColourTable& table, Device& device, const ColourContext& context,
+void setLineColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour) {
   table.lineColour = solidDeviceColour(table, device, context, colour, table.lineIndex);
 }
 
-void setMarkerColour(ColourTable& table, Device& device, const ColourContext& context,
+void setMarkerColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                      const ColourParameter& colour) {
   table.markerColour = solidDeviceColour(table, device, context, colour, table.markerIndex);
 }
 
-void setTextColour(ColourTable& table, Device& device, const ColourContext& context,
+void setTextColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour) {
   table.textColour = solidDeviceColour(table, device, context, colour, table.textIndex);
 }
 
-void setEdgeColour(ColourTable& table, Device& device, const ColourContext& context,
+void setEdgeColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour) {
   table.edgeColour = solidDeviceColour(table, device, context, colour, table.edgeIndex);
 }
 
-void setAuxiliaryColour(ColourTable& table, Device& device, const ColourContext& context,
+void setAuxiliaryColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                         const ColourParameter& colour) {
   table.auxColour = solidDeviceColour(table, device, context, colour, table.auxIndex);
 }
 
-void setFillColour(ColourTable& table, Device& device, const ColourContext& context,
+void setFillColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour, std::int16_t interiorStyle) {
   if (table.trueColour) {
     if (colour.direct) {
@@ -431,7 +432,7 @@ ColourTableMode colourTableMode(const ViewerSettings& settings) {
   return kModeVga;
 }
 
-int applyColourTable(ColourTable& table, Device& device, const ColourContext& context, bool direct,
+int applyColourTable(ColourTable& table, ViewerConsole& device, const ColourContext& context, bool direct,
                      ColourTableMode mode, std::int16_t start, int count,
                      const std::uint16_t* colours, std::int16_t interiorStyle) {
   if (direct) return 0;

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "platform/device.h"
+#include "platform/viewer_console.h"
 #include "settings/viewer_settings.h"
 
 namespace zant {
@@ -169,7 +169,7 @@ DeviceColour toTrueColour(const ColourContext& context, Rgb16 colour);
 // The byte a cell, pattern or ramp colour takes on a true-colour screen: a
 // cell colour (kFirstCellColour on) defined on the device for it, shared
 // with the same colour given out before; when all are taken, the nearest.
-std::uint8_t cellColourOf(ColourTable& table, Device& device, DeviceColour colour);
+std::uint8_t cellColourOf(ColourTable& table, ViewerConsole& device, DeviceColour colour);
 // The true colour of an index: its entry's colour.
 DeviceColour indexTrueColour(const ColourTable& table, std::int16_t index);
 
@@ -189,14 +189,14 @@ SixBit toSixBit(const ColourContext& context, Rgb16 colour);
 // returns the EGA code of the result.
 std::int16_t quantiseEga(SixBit& colour);
 // The row for a colour; may allocate a slot and program the palette.
-std::int16_t matchColour(ColourTable& table, Device& device, const ColourContext& context,
+std::int16_t matchColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                          MatchKind kind, Rgb16 colour);
 
 // At every picture body: slots, rows 0-15, deviceOf, the palette and (in
 // indexed mode) every entry start afresh. direct: the colour selection mode
 // is direct. Returns 0, -1 when the device does not have 16 colours, -2 when
 // the background did not get slot 0.
-int setUpPalette(ColourTable& table, Device& device, const ColourContext& context, bool direct,
+int setUpPalette(ColourTable& table, ViewerConsole& device, const ColourContext& context, bool direct,
                  std::int16_t maximumColourIndex, Rgb16 backgroundColour);
 
 // The entries of indexed colour as a picture starts them: the colour table
@@ -205,7 +205,7 @@ int setUpPalette(ColourTable& table, Device& device, const ColourContext& contex
 // the VGA and EGA palette screens). setUpPalette does it for an indexed
 // picture; a picture that turns to indexed colour in its body does it
 // then. Once a picture.
-void setUpIndexedEntries(ColourTable& table, Device& device, const ColourContext& context,
+void setUpIndexedEntries(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                          std::int16_t maximumColourIndex, Rgb16 backgroundColour);
 
 // An entry's solidRow (which 0) or fillRow (which 1); the index is taken by
@@ -215,20 +215,20 @@ std::int16_t entryRow(const ColourTable& table, int which, std::int16_t index);
 
 // The six setters. Each takes an index (indexed mode) or three values
 // (direct mode) and sets its current colour.
-void setLineColour(ColourTable& table, Device& device, const ColourContext& context,
+void setLineColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour);
-void setMarkerColour(ColourTable& table, Device& device, const ColourContext& context,
+void setMarkerColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                      const ColourParameter& colour);
-void setTextColour(ColourTable& table, Device& device, const ColourContext& context,
+void setTextColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour);
-void setEdgeColour(ColourTable& table, Device& device, const ColourContext& context,
+void setEdgeColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour);
-void setAuxiliaryColour(ColourTable& table, Device& device, const ColourContext& context,
+void setAuxiliaryColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                         const ColourParameter& colour);
 // interiorStyle: the picture's interior style (1 solid) when the colour is
 // set; it decides between the dither row and the solid row in EGA dither
 // mode.
-void setFillColour(ColourTable& table, Device& device, const ColourContext& context,
+void setFillColour(ColourTable& table, ViewerConsole& device, const ColourContext& context,
                    const ColourParameter& colour, std::int16_t interiorStyle);
 
 // The mode applyColourTable takes for the settings.
@@ -239,7 +239,7 @@ ColourTableMode colourTableMode(const ViewerSettings& settings);
 // (returns 1, nothing changes) when start is negative or the colours run
 // past the colour table size; otherwise the entries are set, the current
 // colours are set again from their remembered indices and 0 is returned.
-int applyColourTable(ColourTable& table, Device& device, const ColourContext& context, bool direct,
+int applyColourTable(ColourTable& table, ViewerConsole& device, const ColourContext& context, bool direct,
                      ColourTableMode mode, std::int16_t start, int count,
                      const std::uint16_t* colours, std::int16_t interiorStyle);
 

@@ -76,7 +76,7 @@ void setVdcExtent(VdcExtentState& state, const ViewerSettings& settings, VdcRect
   state.extent = e;
 }
 
-void computeMapping(DeviceMapping& m, const Device& device, VdcRect window) {
+void computeMapping(DeviceMapping& m, const Surface& surface, VdcRect window) {
   std::int64_t w = std::int64_t{window.x2} - window.x1;
   std::int64_t h = std::int64_t{window.y1} - window.y2;
   const bool flipX = w < 0;
@@ -86,12 +86,12 @@ void computeMapping(DeviceMapping& m, const Device& device, VdcRect window) {
 
   int xasp = 0;
   int yasp = 0;
-  device.getaspectratio(&xasp, &yasp);
+  surface.pixelAspect(&xasp, &yasp);
   m.aspectX = low16((xasp + 4) >> 3);
   m.aspectY = low16((yasp + 4) >> 3);
-  m.screenMaxX = low16(device.getmaxx());
-  m.screenMaxY = low16(device.getmaxy());
-  m.screen = device.screenMetrics();
+  m.screenMaxX = low16(surface.surfaceWidth() - 1);
+  m.screenMaxY = low16(surface.surfaceHeight() - 1);
+  m.screen = surface.metrics();
   // A device without a screen or without aspect factors would leave the
   // divisions below without a divisor.
   const std::int64_t aspectX = m.aspectX > 0 ? m.aspectX : 1;

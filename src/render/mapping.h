@@ -16,10 +16,10 @@
 
 #include <cstdint>
 
-#include "platform/device.h"
 #include "render/fixed_point.h"
 #include "render/segment_clip.h"
 #include "settings/viewer_settings.h"
+#include "surface/surface.h"
 
 namespace zant {
 
@@ -97,7 +97,7 @@ void setFullVdcExtent(VdcExtentState& state);
 // any screen and fitted to the width; a window with neither width nor
 // height counts as one unit wide. Every such window maps onto the screen's
 // centre line, and nothing divides by zero.
-void computeMapping(DeviceMapping& mapping, const Device& device, VdcRect window);
+void computeMapping(DeviceMapping& mapping, const Surface& surface, VdcRect window);
 
 // ((v x scale) >> 16) + drawOrigin on each axis. Points whose device
 // position does not fit 16 bits are clamped to -32768..32767 instead of

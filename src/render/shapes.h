@@ -5,16 +5,15 @@
 
 #include <cstdint>
 
-#include "platform/device.h"
 #include "render/area_fill.h"
 #include "render/area_style.h"
 #include "render/line_style.h"
 #include "render/mapping.h"
+#include "surface/surface.h"
 
 namespace zant {
 
 struct ShapeContext {
-  Device& device;
   Surface& surface;
   const DeviceMapping& mapping;
   FillContext fill;  // the interior: colours, style, transparency, window

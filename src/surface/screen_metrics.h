@@ -31,6 +31,10 @@ constexpr bool isTrueColour(DeviceColour colour) { return (colour & kTrueColourF
 enum LineCap : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2, kCapTriangle = 3 };
 enum LineJoin : int { kJoinMitre = 0, kJoinRound = 1, kJoinBevel = 2 };
 
+// The 16-colour screen's two line widths: its normal and its thick line.
+inline constexpr int kNormWidth = 1;
+inline constexpr int kThickWidth = 3;
+
 inline constexpr std::int32_t kScaleOne = 65536;
 
 struct ScreenMetrics {

@@ -284,4 +284,9 @@ class Surface {
   virtual void endObject() {}
 };
 
+// The whole of a surface, as a clip.
+inline SurfaceRect wholeSurface(const Surface& surface) {
+  return {0, 0, surface.surfaceWidth() - 1, surface.surfaceHeight() - 1};
+}
+
 }  // namespace zant

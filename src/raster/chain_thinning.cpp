@@ -1,4 +1,4 @@
-#include "platform/chain_thinning.h"
+#include "raster/chain_thinning.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The palette hardware: the colour registers (setrgbpalette), the palette
 // registers, border and colour page (video service 10h), their state after a
 // mode set, and what the screen shows through them.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <iterator>
@@ -97,7 +97,7 @@ ShownColours RasterDevice::shownColours() const {
   return shown;
 }
 
-int RasterDevice::pixel(int x, int y) const {
+int RasterDevice::pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
   if (modern_) return static_cast<int>(modern_->at(x, y));
   return frame_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -118,7 +118,7 @@ Rgb6 RasterDevice::shownColour(int value) const {
   return colourRegisters_[colourPage_ * 64 + code];
 }
 
-Rgb6 RasterDevice::shownPixel(int x, int y) const {
+Rgb6 RasterDevice::shownPixel(int x, int y) {
   const int value = pixel(x, y);
   return value < 0 ? Rgb6{} : shownColour(value);
 }
@@ -136,7 +136,7 @@ Rgb6 RasterDevice::borderColour() const {
   return colourRegisters_[border_];
 }
 
-void RasterDevice::renderRgb(std::vector<std::uint8_t>& out) const {
+void RasterDevice::renderRgb(std::vector<std::uint8_t>& out) {
   if (modern_) {
     // The picture as written: averaged when smooth, background opaque.
     ShownColours shown = shownColours();
@@ -190,7 +190,7 @@ void RasterDevice::screenPalette(std::vector<PngColour>& palette, std::uint8_t e
   }
 }
 
-std::vector<std::uint8_t> RasterDevice::renderRgb() const {
+std::vector<std::uint8_t> RasterDevice::renderRgb() {
   std::vector<std::uint8_t> out;
   renderRgb(out);
   return out;

@@ -1,7 +1,7 @@
 // The modern screen's spans of interpolated interiors.
 #include <algorithm>
 
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 
 namespace zant {
 namespace {
@@ -65,7 +65,7 @@ void TrueColourRaster::fillRampSpan(int xl, int y, int xr, const ColourRamp& ram
 }
 
 void TrueColourRaster::writeRampGroup(int top, const int* left, const int* right,
-                                      const ColourRamp& ramp) const {
+                                      const ColourRamp& ramp) {
   dirty_ = true;
   const int f = factor_;
   int lo = 0;

@@ -2,7 +2,7 @@
 // with what lay beneath it at the opacity in force.
 #include <utility>
 
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 
 namespace zant {
 

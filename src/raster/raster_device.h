@@ -21,13 +21,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/fill_pool.h"
+#include "platform/viewer_console.h"
+#include "raster/colour_ramp.h"
+#include "raster/fill_pool.h"
 #include "platform/png_writer.h"
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 #include "surface/surface.h"
 
 namespace zant {
+
+// setlinestyle styles.
+inline constexpr int kSolidLine = 0;
+inline constexpr int kUserBitLine = 4;
 
 // graphresult of a call with arguments out of range (setviewport).
 inline constexpr int kGrError = -11;
@@ -53,7 +58,7 @@ constexpr std::uint8_t eightBit(int sixBit) {
 // (any case). Returns false for anything else and leaves *adapter alone.
 bool parseAdapterName(std::string_view name, AdapterCode* adapter);
 
-class RasterDevice : public Device, public Surface {
+class RasterDevice : public ViewerConsole, public Surface {
  public:
   explicit RasterDevice(AdapterCode adapter);
   ~RasterDevice() override;
@@ -72,58 +77,69 @@ class RasterDevice : public Device, public Surface {
   // What the modern screen's pixel values show now, for writing it.
   ShownColours shownColours() const;
 
-  // --- graphics library -------------------------------------------------
+  // --- graphics mode (the console) ------------------------------------
   void registerfarbgidriver() override {}
   void initgraph(int driver, int mode) override;
   int graphresult() override;
   void closegraph() override;
   bool graphicsActive() const override { return active_; }
 
-  void cleardevice() override;
-  void setviewport(int left, int top, int right, int bottom, int clip) override;
-  int getmaxx() const override { return width_ - 1; }
-  int getmaxy() const override { return height_ - 1; }
+  // --- prompts (the console) ------------------------------------------
+  void setPromptColour(int colour) override { setcolor(colour); }
+  void drawPrompt(int x, int y, std::string_view text) override;
+
+  // --- the graphics library's drawing calls, which the surface's calls
+  // are drawn with (virtual for the headless device's call recorder) ----
+  virtual void cleardevice();
+  virtual void setviewport(int left, int top, int right, int bottom, int clip);
+  int getmaxx() const { return width_ - 1; }
+  int getmaxy() const { return height_ - 1; }
   int getmaxcolor() const override { return 15; }
-  void getaspectratio(int* xasp, int* yasp) const override;
+  void getaspectratio(int* xasp, int* yasp) const;
 
   void setrgbpalette(int colourRegister, int red, int green, int blue) override;
 
-  void setcolor(int colour) override;
-  int getcolor() const override { return colour_; }
-  void setlinestyle(int style, std::uint16_t pattern, int thickness) override;
-  void moveto(int x, int y) override;
-  void lineto(int x, int y) override;
-  void line(int x1, int y1, int x2, int y2) override;
-  int getx() const override { return currentX_; }
-  int gety() const override { return currentY_; }
-  void drawpoly(int n, const std::int16_t* points) override;
+  virtual void setcolor(int colour);
+  int getcolor() const { return colour_; }
+  virtual void setlinestyle(int style, std::uint16_t pattern, int thickness);
+  virtual void moveto(int x, int y);
+  virtual void lineto(int x, int y);
+  virtual void line(int x1, int y1, int x2, int y2);
+  int getx() const { return currentX_; }
+  int gety() const { return currentY_; }
+  virtual void drawpoly(int n, const std::int16_t* points);
   // How drawpoly thins a chain before drawing it now (the tolerance in
   // 1/16 pixels, see thinChain; 0: it does not), and the chain drawn as it
   // is, already thinned.
   int chainThinning() const;
   void drawThinnedPoly(int n, const std::int16_t* points);
-  void setfillstyle(int pattern, int colour) override;
-  void fillpoly(int n, const std::int16_t* points) override;
-  void bar(int left, int top, int right, int bottom) override;
-  void fillellipse(int x, int y, int xRadius, int yRadius) override;
-  void circle(int x, int y, int radius) override;
-  void settextjustify(int horizontal, int vertical) override;
-  void outtext(const char* text) override;
+  virtual void setfillstyle(int pattern, int colour);
+  virtual void fillpoly(int n, const std::int16_t* points);
+  virtual void bar(int left, int top, int right, int bottom);
+  virtual void fillellipse(int x, int y, int xRadius, int yRadius);
+  virtual void circle(int x, int y, int radius);
+  virtual void settextjustify(int horizontal, int vertical);
+  virtual void outtext(const char* text);
 
-  void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask) override;
-  void fillRampSpan(int xl, int y, int xr, const ColourRamp& ramp) override;
+  // The area filler's direct write: every pixel (x, y), xl <= x <= xr, whose
+  // mask bit 7 - (x mod 8) is set takes the colour. Absolute screen
+  // coordinates, no viewport; pixels off the screen are not written.
+  virtual void fillSpan(int xl, int y, int xr, int colour, std::uint8_t mask);
+  // The same for an interpolated interior: pixels xl to xr of row y each in
+  // the ramp's colour at its centre, which the raster works out itself.
+  virtual void fillRampSpan(int xl, int y, int xr, const ColourRamp& ramp);
 
-  void beginRegionMask() override;
-  void endRegionMask() override;
-  void beginMaskedDrawing(bool inside) override;
-  void endMaskedDrawing() override;
-  void beginTranslucent(int alpha) override;
-  void endTranslucent() override;
+  virtual void beginRegionMask();
+  virtual void endRegionMask();
+  virtual void beginMaskedDrawing(bool inside);
+  virtual void endMaskedDrawing();
+  virtual void beginTranslucent(int alpha);
+  virtual void endTranslucent();
 
-  ScreenMetrics screenMetrics() const override;
-  void setLineEnds(int cap, int join) override;
-  void endLines() override;
-  void setTrueBackground(DeviceColour colour) override;
+  ScreenMetrics screenMetrics() const;
+  virtual void setLineEnds(int cap, int join);
+  virtual void endLines();
+  virtual void setTrueBackground(DeviceColour colour);
   void defineCellColour(int value, DeviceColour colour) override;
 
   // --- the drawing surface (raster_surface.cpp, raster_area_fill.cpp,
@@ -169,16 +185,16 @@ class RasterDevice : public Device, public Surface {
   int width() const { return width_; }    // 0 before the first initgraph
   int height() const { return height_; }
   // The raw device colour 0-15 at absolute (x, y); -1 off the screen.
-  int pixel(int x, int y) const;
+  int pixel(int x, int y);
   // What device colour `value` (0-15) shows through the palette. On a VGA
   // with a monochrome display the colour register is shown as the grey
   // (30 red + 59 green + 11 blue) / 100, rounded down.
   Rgb6 shownColour(int value) const;
-  Rgb6 shownPixel(int x, int y) const;  // black off the screen
+  Rgb6 shownPixel(int x, int y);  // black off the screen
   Rgb6 borderColour() const;
   // The whole screen as 8-bit RGB, rows top first: width x height x 3 bytes.
-  void renderRgb(std::vector<std::uint8_t>& out) const;
-  std::vector<std::uint8_t> renderRgb() const;
+  void renderRgb(std::vector<std::uint8_t>& out);
+  std::vector<std::uint8_t> renderRgb();
   // The screen for the PNG writer: the frame's device colours (one byte a
   // pixel), the palette (8-bit RGB of the 16 device colours, those that show
   // the same colour sharing an entry) and the table from device colour to

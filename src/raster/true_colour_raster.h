@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/colour_ramp.h"
+#include "raster/colour_ramp.h"
 #include "surface/screen_metrics.h"
 
 namespace zant {
@@ -170,14 +170,15 @@ class TrueColourRaster {
   void beginTranslucent(int alpha);
   void endTranslucent(const ShownColours& shown);
 
-  // Drawing pixel (x, y) of the band; 0 outside.
-  std::uint32_t at(int x, int y) const;
+  // Drawing pixel (x, y) of the band; 0 outside. Reading the frame, like
+  // writeRows, first writes out the spans still gathered, hence not const.
+  std::uint32_t at(int x, int y);
   // Picture pixels that hold a block of samples now (for tests and figures).
   std::size_t blocksInUse() const { return blockCount_ - freeBlocks_.size(); }
   // The picture's rows first to first + count - 1 (in picture pixels, within
   // the band) as 8-bit red, green, blue and alpha, averaged over the
   // factor's blocks.
-  void writeRows(int first, int count, const ShownColours& shown, std::uint8_t* rgba) const;
+  void writeRows(int first, int count, const ShownColours& shown, std::uint8_t* rgba);
 
  private:
   struct Point {  // 1/256 pixel, pixel centres at 128
@@ -194,7 +195,7 @@ class TrueColourRaster {
               std::int64_t half, std::uint32_t value, const Clip& clip);
   Clip bandClip(const Clip& clip) const;
 
-  // The frame's storage (mutable: see flushPending). A pixel value with kBlock set is the index of its
+  // The frame's storage. A pixel value with kBlock set is the index of its
   // block of samples (row by row) in samples_; any other value is every
   // sample's. Sample coordinates are drawing pixels relative to the band.
   static constexpr std::uint32_t kBlock = 0x80000000u;
@@ -205,40 +206,40 @@ class TrueColourRaster {
     std::size_t blockCount = 0;
   };
   std::uint32_t sample(int x, int y) const;
-  void setSample(int x, int y, std::uint32_t value) const;
+  void setSample(int x, int y, std::uint32_t value);
   // Samples xl to xr of row y (band-relative, inside the frame): into the
   // mask while one is built, within the mask's limits while it limits
   // drawing (writeRun), or as they are (writeSamples).
-  void writeRun(int y, int xl, int xr, std::uint32_t value) const;
-  void writeSamples(int y, int xl, int xr, std::uint32_t value) const;
+  void writeRun(int y, int xl, int xr, std::uint32_t value);
+  void writeSamples(int y, int xl, int xr, std::uint32_t value);
   // A span of drawing row y, clipped: gathered with the spans below it when
   // they make whole pixels, else written at once.
   void span(std::int64_t y, std::int64_t xl, std::int64_t xr, std::uint32_t value);
   // Writes the gathered spans out: before anything else touches the frame,
-  // and before it is looked at (hence const: the picture is the same).
-  void flushPending() const;
+  // and before it is looked at.
+  void flushPending();
   // The spans of the factor's rows from `top` (the first row of a picture
   // pixel row; left > right where a row has none), all of one value; like
   // writeRun, into the mask or within its limits.
-  void writeGroup(int top, const int* left, const int* right, std::uint32_t value) const;
-  void writeGroupSamples(int top, const int* left, const int* right, std::uint32_t value) const;
+  void writeGroup(int top, const int* left, const int* right, std::uint32_t value);
+  void writeGroupSamples(int top, const int* left, const int* right, std::uint32_t value);
   // A group's spans into the mask while one is built, within the mask's
   // limits while it limits drawing, else as they are: write(left, right)
   // writes a group (of the same rows, parts of those spans).
   template <typename Write>
-  void writeGated(int top, const int* left, const int* right, Write write) const;
+  void writeGated(int top, const int* left, const int* right, Write write);
   template <typename Write>
-  void writeMasked(int top, const int* left, const int* right, Write write) const;
+  void writeMasked(int top, const int* left, const int* right, Write write);
   template <int F>
-  void writeGroupOf(int top, const int* left, const int* right, std::uint32_t value) const;
+  void writeGroupOf(int top, const int* left, const int* right, std::uint32_t value);
   // The same for a smooth ramp: each picture pixel in the ramp's colour at
   // its centre (true_colour_ramps.cpp).
-  void writeRampGroup(int top, const int* left, const int* right, const ColourRamp& ramp) const;
+  void writeRampGroup(int top, const int* left, const int* right, const ColourRamp& ramp);
   // The picture pixel of a drawing coordinate, and the place in it.
   int whole(int v) const { return shift_ >= 0 ? v >> shift_ : v / factor_; }
   int part(int v) const { return shift_ >= 0 ? v & (factor_ - 1) : v % factor_; }
-  std::uint32_t newBlock(std::uint32_t fill) const;
-  void releaseBlock(std::uint32_t* pixel) const;
+  std::uint32_t newBlock(std::uint32_t fill);
+  void releaseBlock(std::uint32_t* pixel);
   void resetStore(std::uint32_t fill);
 
   ModernScreen screen_;
@@ -249,22 +250,22 @@ class TrueColourRaster {
   int bandTop_ = 0;
   int bandRows_ = 0;
   int blockSize_ = 1;   // factor x factor
-  mutable std::vector<std::uint32_t> pixels_;
-  mutable std::vector<std::uint32_t> samples_;
-  mutable std::vector<std::uint32_t> freeBlocks_;
-  mutable std::size_t blockCount_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> samples_;
+  std::vector<std::uint32_t> freeBlocks_;
+  std::size_t blockCount_ = 0;
   int shift_ = 0;  // log2 of the factor when it is a power of two, else -1
-  mutable bool dirty_ = true;  // drawn into since the last clearing
+  bool dirty_ = true;  // drawn into since the last clearing
   // Spans gathered: rows pendingTop_ to pendingTop_ + pendingCount_ - 1
   // (the first at the top of a picture pixel row), all of one value or
   // (pendingRamp_) all of one smooth ramp.
-  mutable int pendingCount_ = 0;
+  int pendingCount_ = 0;
   int pendingTop_ = 0;
   std::uint32_t pendingValue_ = 0;
   bool pendingRamp_ = false;
   ColourRamp pendingRampFill_{};
-  mutable int pendingLeft_[4] = {};
-  mutable int pendingRight_[4] = {};
+  int pendingLeft_[4] = {};
+  int pendingRight_[4] = {};
   DeviceColour background_ = -1;  // none given: device colour 0
   int cap_ = kCapButt;
   int join_ = kJoinMitre;
@@ -321,7 +322,7 @@ class TrueColourRaster {
   int maskRows_ = 0;
   std::vector<std::uint32_t> maskRowStart_;
   std::vector<MaskSpan> maskSpans_;
-  mutable std::vector<MaskPiece> maskPieces_;
+  std::vector<MaskPiece> maskPieces_;
   bool buildingMask_ = false;
   bool maskedDrawing_ = false;
   bool maskInside_ = true;

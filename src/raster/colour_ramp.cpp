@@ -1,4 +1,4 @@
-#include "platform/colour_ramp.h"
+#include "raster/colour_ramp.h"
 
 #include <algorithm>
 #include <cmath>

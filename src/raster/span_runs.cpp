@@ -1,4 +1,4 @@
-#include "platform/span_runs.h"
+#include "raster/span_runs.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 namespace {

@@ -4,13 +4,13 @@
 // Lines, fills and text are drawn in raster_lines.cpp, raster_fills.cpp and
 // raster_text.cpp; the palette and what the screen shows live in
 // raster_palette.cpp.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-#include "platform/raster_internal.h"
+#include "raster/raster_internal.h"
 
 namespace zant {
 

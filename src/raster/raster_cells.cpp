@@ -4,7 +4,7 @@
 // as one fillSpan. Integer arithmetic throughout (64-bit products).
 #include <algorithm>
 
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/true_colour_raster.h"
+#include "raster/true_colour_raster.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,7 +92,7 @@ void TrueColourRaster::resetStore(std::uint32_t fill) {
   dirty_ = fill != kClearedPixel;
 }
 
-std::uint32_t TrueColourRaster::newBlock(std::uint32_t fill) const {
+std::uint32_t TrueColourRaster::newBlock(std::uint32_t fill) {
   std::uint32_t index = 0;
   if (!freeBlocks_.empty()) {
     index = freeBlocks_.back();
@@ -106,7 +106,7 @@ std::uint32_t TrueColourRaster::newBlock(std::uint32_t fill) const {
   return index;
 }
 
-void TrueColourRaster::releaseBlock(std::uint32_t* pixel) const {
+void TrueColourRaster::releaseBlock(std::uint32_t* pixel) {
   if ((*pixel & kBlock) != 0) freeBlocks_.push_back(*pixel & ~kBlock);
 }
 
@@ -118,7 +118,7 @@ std::uint32_t TrueColourRaster::sample(int x, int y) const {
                   static_cast<std::size_t>(part(y) * factor_ + part(x))];
 }
 
-void TrueColourRaster::setSample(int x, int y, std::uint32_t value) const {
+void TrueColourRaster::setSample(int x, int y, std::uint32_t value) {
   dirty_ = true;
   std::uint32_t& p = pixels_[static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(screen_.width) +
                              static_cast<std::size_t>(whole(x))];
@@ -134,7 +134,7 @@ void TrueColourRaster::setSample(int x, int y, std::uint32_t value) const {
            static_cast<std::size_t>(part(y) * factor_ + part(x))] = value;
 }
 
-void TrueColourRaster::writeRun(int y, int xl, int xr, std::uint32_t value) const {
+void TrueColourRaster::writeRun(int y, int xl, int xr, std::uint32_t value) {
   if (buildingMask_) {
     maskPieces_.push_back(MaskPiece{y, xl, xr});
   } else if (maskedDrawing_) {
@@ -144,7 +144,7 @@ void TrueColourRaster::writeRun(int y, int xl, int xr, std::uint32_t value) cons
   }
 }
 
-void TrueColourRaster::writeSamples(int y, int xl, int xr, std::uint32_t value) const {
+void TrueColourRaster::writeSamples(int y, int xl, int xr, std::uint32_t value) {
   dirty_ = true;
   std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(whole(y)) * static_cast<std::size_t>(screen_.width);
   if (factor_ == 1) {
@@ -210,7 +210,7 @@ void TrueColourRaster::span(std::int64_t y, std::int64_t xl, std::int64_t xr, st
   writeRun(row, left, right, value);
 }
 
-void TrueColourRaster::flushPending() const {
+void TrueColourRaster::flushPending() {
   if (pendingCount_ == 0) return;
   for (int k = pendingCount_; k < factor_; ++k) {
     pendingLeft_[k] = 1;
@@ -229,13 +229,13 @@ void TrueColourRaster::flushPending() const {
 // The pixels every row covers whole take the value whole; each other pixel
 // the spans touch gets its samples, all rows at once.
 void TrueColourRaster::writeGroup(int top, const int* left, const int* right,
-                                  std::uint32_t value) const {
+                                  std::uint32_t value) {
   writeGated(top, left, right,
              [&](const int* l, const int* r) { writeGroupSamples(top, l, r, value); });
 }
 
 template <typename Write>
-void TrueColourRaster::writeGated(int top, const int* left, const int* right, Write write) const {
+void TrueColourRaster::writeGated(int top, const int* left, const int* right, Write write) {
   if (buildingMask_) {
     for (int k = 0; k < factor_; ++k) {
       if (left[k] <= right[k]) maskPieces_.push_back(MaskPiece{top + k, left[k], right[k]});
@@ -250,7 +250,7 @@ void TrueColourRaster::writeGated(int top, const int* left, const int* right, Wr
 }
 
 void TrueColourRaster::writeGroupSamples(int top, const int* left, const int* right,
-                                         std::uint32_t value) const {
+                                         std::uint32_t value) {
   switch (factor_) {
     case 2: writeGroupOf<2>(top, left, right, value); break;
     case 3: writeGroupOf<3>(top, left, right, value); break;
@@ -265,7 +265,7 @@ void TrueColourRaster::writeGroupSamples(int top, const int* left, const int* ri
 
 template <int F>
 void TrueColourRaster::writeGroupOf(int top, const int* left, const int* right,
-                                    std::uint32_t value) const {
+                                    std::uint32_t value) {
   dirty_ = true;
   int lo = 0;
   int hi = 0x7FFFFFFF;
@@ -867,7 +867,7 @@ void TrueColourRaster::forEachShown(int y, int xl, int xr, Shown shown) const {
 // pieces next to each other that show the same rows are written as one
 // group.
 template <typename Write>
-void TrueColourRaster::writeMasked(int top, const int* left, const int* right, Write write) const {
+void TrueColourRaster::writeMasked(int top, const int* left, const int* right, Write write) {
   const int f = factor_;
   if (top + f <= maskTop_ || top >= maskTop_ + maskRows_) {
     // No row of the mask: all of it shows, or none.
@@ -965,14 +965,14 @@ void TrueColourRaster::endMaskedDrawing() {
 
 // --- what the picture shows -------------------------------------------------
 
-std::uint32_t TrueColourRaster::at(int x, int y) const {
+std::uint32_t TrueColourRaster::at(int x, int y) {
   if (x < 0 || x >= width_ || y < bandTop_ || y >= bandTop_ + bandRows_) return 0;
   flushPending();
   return sample(x, y - bandTop_);
 }
 
 void TrueColourRaster::writeRows(int first, int count, const ShownColours& shown,
-                                 std::uint8_t* rgba) const {
+                                 std::uint8_t* rgba) {
   flushPending();
   const int f = factor_;
   const int w = screen_.width;

@@ -9,7 +9,7 @@
 // always been given.
 #include <algorithm>
 
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace zant {
 

@@ -1,13 +1,13 @@
 // Straight lines: lineto, line and drawpoly, and the clipped, patterned
 // Bresenham walk behind them (drawSegment, traceSegment), which fillpoly's
 // outline uses too.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/chain_thinning.h"
-#include "platform/raster_internal.h"
+#include "raster/chain_thinning.h"
+#include "raster/raster_internal.h"
 
 namespace zant {
 namespace {

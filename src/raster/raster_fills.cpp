@@ -2,14 +2,14 @@
 // circle, the pattern-masked fillSpan and the ramps' fillRampSpan, with the
 // row filling behind them (fillRow, fillPolygon, drawEllipse); and the
 // translucent drawing the alpha transparency escape asks for.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/integer_math.h"
-#include "platform/raster_internal.h"
+#include "raster/raster_internal.h"
 
 namespace zant {
 namespace {

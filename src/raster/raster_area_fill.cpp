@@ -17,8 +17,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/fill_pool.h"
-#include "platform/raster_device.h"
+#include "raster/fill_pool.h"
+#include "raster/raster_device.h"
 #include "render/fixed_point.h"
 
 namespace zant {

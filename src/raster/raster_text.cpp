@@ -1,12 +1,13 @@
 // Text in the 8x8 font: settextjustify and outtext, with plot, the clipped
 // single-pixel write the glyphs are drawn with.
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/pc_font.h"
-#include "platform/raster_internal.h"
+#include "raster/raster_internal.h"
 
 namespace zant {
 namespace {
@@ -24,6 +25,12 @@ void RasterDevice::settextjustify(int horizontal, int vertical) {
   }
   textHorizontal_ = horizontal;
   textVertical_ = vertical;
+}
+
+void RasterDevice::drawPrompt(int x, int y, std::string_view text) {
+  settextjustify(1, 2);
+  moveto(x - viewLeft_, y - viewTop_);
+  outtext(std::string(text).c_str());
 }
 
 void RasterDevice::outtext(const char* text) {

@@ -1,4 +1,4 @@
-#include "platform/fill_pool.h"
+#include "raster/fill_pool.h"
 
 #include <algorithm>
 #include <iterator>
