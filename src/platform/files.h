@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +83,14 @@ class FileStream {
       return count;
     }
     return skipAcrossBuffers(count);
+  }
+
+  // The byte getByte gave last and the buffered bytes after it, for a
+  // reader that looks at many in bulk (skip then takes those it used);
+  // empty when the buffer does not hold that byte.
+  std::span<const std::uint8_t> fromLastByte() const {
+    if (position_ == 0) return {};
+    return {buffer_ + position_ - 1, length_ - position_ + 1};
   }
 
   // Discards bytes up to the next byte equal to `c`, which stays to be read;
