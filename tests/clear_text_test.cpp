@@ -379,6 +379,46 @@ std::string variedNumbers() {
   return text + "ENDMF;\n";
 }
 
+// The BEGIN PICTURE elements of the stream a text translates into.
+int picturesTranslated(const std::string& text) {
+  const std::vector<std::uint8_t> bytes = translated(text);
+  FileStream stream;
+  stream.openMemory(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  ElementReader reader;
+  reader.stream = &stream;
+  int pictures = 0;
+  for (readElementHeader(reader); !streamFailed(reader); readElementHeader(reader)) {
+    if (elementCode(reader.elementClass, reader.elementId) == kBeginPicture) ++pictures;
+    if (skipElement(reader) == 0) break;
+  }
+  return pictures;
+}
+
+// Counting the pictures passes over the elements without translating them,
+// and finds those the translation makes: not a keyword in a string or a
+// comment, not one inside a defaults replacement, not an element the text
+// never ends.
+TEST(ClearText, PicturesAreCountedAsTheTranslationMakesThem) {
+  const char* const texts[] = {
+      "BEGMF 'M'; BEGPIC 'a'; BEGPICBODY; ENDPIC; BEGPIC 'b'; ENDPIC; ENDMF;",
+      "BEGMF 'M'; begpic; B_E_G$P_I_C 'x' 12 'y;z'/ BEGPICBODY; BEGPICX 'no';",
+      "BEGMF 'BEGPIC;'; MFDESC 'BEGPIC; BEGPIC;'; % BEGPIC; % BEGPIC \"quoted ; \"\"\";",
+      "BEGMF 'M'; BEGMFDEFAULTS; BEGPIC 'in'; ENDMFDEFAULTS; BEGPIC 'out'; ENDMFDEFAULTS; BEGPIC;",
+      "BEGMF 'M'; LINE (1,2) (x,4) 'BEGPIC;'; BEGPIC; NOSUCHELEMENT BEGPIC; #BEGPIC; ;; BEGPIC",
+      "BEGMF 'M'; BEGPIC 'p'; ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF; BEGPIC 'never ended",
+      "BEGMF 'M';\nBEGPIC 'p';%%BEGPIC%comment%;\tBEGPIC(1);",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    testing::TempDir dir;
+    EXPECT_EQ(countClearTextPictures(dir.writeText("t.cgm", text)), picturesTranslated(text));
+  }
+  // A long one, the elements cut by the text buffer's refills.
+  const std::string varied = variedNumbers();
+  testing::TempDir dir;
+  EXPECT_EQ(countClearTextPictures(dir.writeText("v.cgm", varied)), 8);
+}
+
 // The translation of the varied text, byte for byte as the translation made
 // it when the lexer read a character at a time (tests/golden).
 TEST(ClearText, NumbersInEveryFormTranslateAsTheyAlwaysHave) {

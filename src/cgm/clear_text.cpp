@@ -263,6 +263,29 @@ struct CharacterClasses {
 };
 constexpr CharacterClasses kClasses;
 
+// Where the first of the characters that end or interrupt a pass to an
+// element's terminator stands (';', '/', a quote, '%') from p on, or end:
+// blocks of a fixed size, which the compiler looks at many bytes at a time.
+const std::uint8_t* findSpecial(const std::uint8_t* p, const std::uint8_t* end) {
+  constexpr int kBlock = 32;
+  // All ones for a special character, as a byte of its own.
+  const auto special = [](std::uint8_t c) {
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(-(c == ';')) | static_cast<std::uint8_t>(-(c == '/')) |
+                                     static_cast<std::uint8_t>(-(c == '\'')) | static_cast<std::uint8_t>(-(c == '"')) |
+                                     static_cast<std::uint8_t>(-(c == '%')));
+  };
+  while (end - p >= kBlock) {
+    std::uint8_t block[kBlock];
+    std::memcpy(block, p, kBlock);
+    std::uint8_t any = 0;
+    for (int k = 0; k < kBlock; ++k) any = static_cast<std::uint8_t>(any | special(block[k]));
+    if (any != 0) break;
+    p += kBlock;
+  }
+  while (p < end && special(*p) == 0) ++p;
+  return p;
+}
+
 // How many of the bytes from p on (up to end) are of a class in `mask`.
 std::size_t runOf(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t mask) {
   const std::uint8_t* q = p;
@@ -727,6 +750,10 @@ struct Lexer {
         if (current == quote) advance();
       } else if (current == '%') {
         skipBlanks(false);
+      } else if (const std::span<const std::uint8_t> bytes = ahead(); bytes.size() > 2) {
+        // In bulk to the next character that matters (or the buffer's last).
+        const std::uint8_t* last = bytes.data() + bytes.size() - 1;
+        take(bytes, static_cast<std::size_t>(findSpecial(bytes.data() + 1, last) - bytes.data()));
       } else {
         advance();
       }
@@ -1098,6 +1125,38 @@ bool clearTextWithoutTerminators(const std::string& path) {
   Lexer lexer{stream, current, offset};
   lexer.skipToTerminator();
   return lexer.atEnd() && !stream.error();
+}
+
+int countClearTextPictures(const std::string& path) {
+  FileStream stream;
+  auto buffer = std::make_unique<std::uint8_t[]>(ClearTextSource::kTextBufferBytes);
+  if (!stream.open(path) || stream.setBuffer(buffer.get(), ClearTextSource::kTextBufferBytes) != 0) return 0;
+  int current = stream.getByte();
+  std::int64_t offset = 0;
+  Lexer lexer{stream, current, offset};
+  int pictures = 0;
+  bool inDefaults = false;
+  for (;;) {
+    // As the translation steps to an element and passes over it.
+    for (;;) {
+      lexer.skipBlanks(true);
+      if (!lexer.atTerminator()) break;
+      lexer.advance();
+    }
+    if (lexer.atEnd()) break;
+    char keyword[kKeywordMax + 1];
+    const std::size_t length = lexer.word(keyword, kKeywordMax);
+    if (length == 0 && !lexer.atTerminator()) lexer.advance();
+    lexer.skipToTerminator();
+    if (lexer.atEnd()) break;  // never terminated: not there
+    lexer.advance();
+    if (length > kKeywordMax) continue;
+    // The elements of a defaults replacement are inside its own element.
+    if (std::strcmp(keyword, "BEGPIC") == 0 && !inDefaults) ++pictures;
+    if (std::strcmp(keyword, "BEGMFDEFAULTS") == 0) inDefaults = true;
+    if (std::strcmp(keyword, "ENDMFDEFAULTS") == 0) inDefaults = false;
+  }
+  return pictures;
 }
 
 ClearTextSource::ClearTextSource() = default;

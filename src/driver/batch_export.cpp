@@ -104,6 +104,11 @@ InputCheck checkInput(const std::string& path, bool names) {
                         : "is not a CGM file" + fileKindNote(fileKindAt(path));
     return check;
   }
+  if (isClearText) {
+    // Counted without translating the text a first time.
+    check.pictures = countClearTextPictures(path);
+    return check;
+  }
   for (;;) {
     const int code = elementCode(reader.elementClass, reader.elementId);
     if (code == kEndMetafile) {
