@@ -115,6 +115,9 @@ class FileStream {
   // offset, keeping the offset's parity.
   void jumpOverHole();
   std::size_t skipAcrossBuffers(std::size_t count);
+  // Moves a regular file's position on by up to count bytes (not past its
+  // end) with the buffer used up; returns how far.
+  std::size_t seekForward(std::size_t count);
   std::size_t readAcrossBuffers(std::uint8_t* destination, std::size_t count);
 
   int fd_ = -1;
