@@ -106,8 +106,9 @@ InputCheck checkInput(const std::string& path, bool names) {
                         : "is not a CGM file" + fileKindNote(fileKindAt(path));
     return check;
   }
-  if (isClearText) {
-    // Counted without translating the text a first time.
+  if (isClearText && !names) {
+    // Counted without translating the text a first time (the names of the
+    // pictures come from the translation).
     check.pictures = countClearTextPictures(path);
     return check;
   }
