@@ -115,15 +115,19 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZANT_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the executables link (libc, libstdc++,
-# libpng, libtiff, libjpeg-turbo, zlib, SDL2, cairo for the PDF and EPS
-# outputs, and FreeType and fontconfig once text is drawn in outline fonts)
-# and writes the Depends line from them.
+# libpng, zlib, SDL2, cairo for the PDF and EPS outputs, and FreeType and
+# fontconfig once text is drawn in outline fonts) and writes the Depends
+# line from them; libtiff and libjpeg-turbo, opened when a tile needs them,
+# are named below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts that FONT LIST names are found in: the URW base 35 for the
 # PostScript core fonts (the same widths) and DejaVu for the generic
 # families; Liberation for Microsoft's names and WenQuanYi Zen Hei (or Noto
 # CJK) for Chinese, Japanese and Korean where they are wanted.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, fonts-dejavu-core")
+foreach(package ${ZANT_TIFF_PACKAGE} ${ZANT_JPEG_PACKAGE})
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-wqy-zenhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -306,5 +306,132 @@ TEST(ClearText, AFileWithoutTerminatorsIsToldApart) {
   }
 }
 
+// A long text of numbers in every form the grammar allows (and some it
+// does not), in every kind of parameter, between every kind of separator,
+// made the same on every run: signs, leading and trailing dots, exponents
+// small, large and past any range, based integers in upper and lower case,
+// leading zeros and digit runs far past the 18 significant digits kept.
+// It is longer than the text buffer, so that numbers and separators are
+// cut by its refills at many places.
+std::string variedNumbers() {
+  std::uint32_t seed = 20240611;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const auto digits = [&](int count) {
+    std::string d;
+    for (int i = 0; i < count; ++i) d += static_cast<char>('0' + next(10));
+    return d;
+  };
+  const char* const kSigns[] = {"", "", "", "-", "+"};
+  const char* const kOdd[] = {"16#FF", "16#ff", "-16#7f", "+8#777", "2#1011", "10#0",  "5.E2", ".5e-1",
+                              "1E400", "1E-400", "-0",    "0.",     "00000",  "16#1G", "3#12", "16#FFFFFFFFFFFFFFFFFF"};
+  // Not numbers: the element they are in is dropped.
+  const char* const kWrong[] = {"16#", "1#1", "17#1", "--5", "+", ".", "1E", "1E+", "x"};
+  const auto number = [&](bool wantReal) -> std::string {
+    std::string sign = kSigns[next(5)];
+    switch (next(wantReal ? 9 : 6)) {
+      case 0: return sign + digits(1 + static_cast<int>(next(5)));
+      case 1: return sign + std::string(next(20), '0') + digits(1 + static_cast<int>(next(4)));
+      case 2: return sign + digits(18 + static_cast<int>(next(30)));
+      case 3:
+        if (next(20) == 0) return kWrong[next(sizeof kWrong / sizeof kWrong[0])];
+        return kOdd[next(sizeof kOdd / sizeof kOdd[0])];
+      case 4: return sign + digits(1 + static_cast<int>(next(3))) + "." + digits(static_cast<int>(next(4)));
+      case 5: return sign + "." + digits(1 + static_cast<int>(next(25)));
+      case 6: return sign + digits(1 + static_cast<int>(next(3))) + (next(2) ? "E" : "e") + kSigns[next(5)] +
+                     digits(1 + static_cast<int>(next(3)));
+      case 7: return sign + digits(static_cast<int>(next(3))) + "." + digits(1 + static_cast<int>(next(40))) + "E" +
+                     kSigns[next(5)] + digits(1 + static_cast<int>(next(2)));
+      default: return sign + digits(1 + static_cast<int>(next(30))) + "." + digits(static_cast<int>(next(30)));
+    }
+  };
+  const char* const kSeparators[] = {" ", " ", ",", ", ", " , ", "\n", "\t", "  ", "%c%", " %;/'\"% "};
+  const auto separator = [&] { return std::string(kSeparators[next(10)]); };
+  std::string text = "BEGMF 'numbers'; MFVERSION 3; MAXCOLRINDEX 255;";
+  const char* const kVdcTypes[] = {"VDCTYPE integer;", "VDCTYPE real; VDCREALPREC -32767 32767 4;",
+                                   "VDCTYPE real; VDCREALPREC -1E9 1E9 9;", "VDCTYPE integer; VDCINTEGERPREC -2147483648 2147483647;"};
+  for (int picture = 0; picture < 8; ++picture) {
+    text += kVdcTypes[picture % 4];
+    text += " BEGPIC 'p'; BEGPICBODY;\n";
+    for (int element = 0; element < 300; ++element) {
+      switch (next(6)) {
+        case 0:
+        case 1: {
+          text += "LINE";
+          const int points = 1 + static_cast<int>(next(40));
+          for (int i = 0; i < points; ++i) {
+            const bool paren = next(2) != 0;
+            text += separator() + (paren ? "(" : "") + number(true) + separator() + number(true) + (paren ? ")" : "");
+          }
+          break;
+        }
+        case 2: text += "CHAREXPAN " + number(true) + separator(); break;
+        case 3: text += "LINECOLR" + separator() + number(false); break;
+        case 4: text += "TEXTALIGN ctr base " + number(true) + separator() + number(true); break;
+        default: text += "CHARHEIGHT " + number(true) + separator() + ";MARKERTYPE " + number(false); break;
+      }
+      text += next(8) == 0 ? "/\n" : ";\n";
+    }
+    text += "ENDPIC;\n";
+  }
+  return text + "ENDMF;\n";
+}
+
+// The BEGIN PICTURE elements of the stream a text translates into.
+int picturesTranslated(const std::string& text) {
+  const std::vector<std::uint8_t> bytes = translated(text);
+  FileStream stream;
+  stream.openMemory(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  ElementReader reader;
+  reader.stream = &stream;
+  int pictures = 0;
+  for (readElementHeader(reader); !streamFailed(reader); readElementHeader(reader)) {
+    if (elementCode(reader.elementClass, reader.elementId) == kBeginPicture) ++pictures;
+    if (skipElement(reader) == 0) break;
+  }
+  return pictures;
+}
+
+// Counting the pictures passes over the elements without translating them,
+// and finds those the translation makes: not a keyword in a string or a
+// comment, not one inside a defaults replacement, not an element the text
+// never ends.
+TEST(ClearText, PicturesAreCountedAsTheTranslationMakesThem) {
+  const char* const texts[] = {
+      "BEGMF 'M'; BEGPIC 'a'; BEGPICBODY; ENDPIC; BEGPIC 'b'; ENDPIC; ENDMF;",
+      "BEGMF 'M'; begpic; B_E_G$P_I_C 'x' 12 'y;z'/ BEGPICBODY; BEGPICX 'no';",
+      "BEGMF 'BEGPIC;'; MFDESC 'BEGPIC; BEGPIC;'; % BEGPIC; % BEGPIC \"quoted ; \"\"\";",
+      "BEGMF 'M'; BEGMFDEFAULTS; BEGPIC 'in'; ENDMFDEFAULTS; BEGPIC 'out'; ENDMFDEFAULTS; BEGPIC;",
+      "BEGMF 'M'; LINE (1,2) (x,4) 'BEGPIC;'; BEGPIC; NOSUCHELEMENT BEGPIC; #BEGPIC; ;; BEGPIC",
+      "BEGMF 'M'; BEGPIC 'p'; ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF; BEGPIC 'never ended",
+      "BEGMF 'M';\nBEGPIC 'p';%%BEGPIC%comment%;\tBEGPIC(1);",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    testing::TempDir dir;
+    EXPECT_EQ(countClearTextPictures(dir.writeText("t.cgm", text)), picturesTranslated(text));
+  }
+  // A long one, the elements cut by the text buffer's refills.
+  const std::string varied = variedNumbers();
+  testing::TempDir dir;
+  EXPECT_EQ(countClearTextPictures(dir.writeText("v.cgm", varied)), 8);
+}
+
+// The translation of the varied text, byte for byte as the translation made
+// it when the lexer read a character at a time (tests/golden).
+TEST(ClearText, NumbersInEveryFormTranslateAsTheyAlwaysHave) {
+  const std::string text = variedNumbers();
+  ASSERT_GT(text.size(), 3 * ClearTextSource::kTextBufferBytes);
+  const std::vector<std::uint8_t> golden =
+      testing::readFileBytes(std::string(ZANT_SOURCE_DIR) + "/tests/golden/clear_text_numbers.bin");
+  ASSERT_FALSE(golden.empty());
+  for (const std::size_t chunk : {std::size_t{3}, std::size_t{4096}, std::size_t{70000}}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_TRUE(translated(text, chunk) == golden);
+  }
+}
+
 }  // namespace
 }  // namespace zant

@@ -113,6 +113,14 @@ TEST(FileStream, BuffersThroughTheCallersBufferAndSeeks) {
   EXPECT_FALSE(stream.eof());
   EXPECT_EQ(stream.tell(), 300);
   EXPECT_EQ(stream.getByte(), 300 & 0xFF);
+  // A skip of more than a buffer, which moves the file's position, past the
+  // end: what was there, and the end reached.
+  EXPECT_EQ(stream.skip(5000), 699u);
+  EXPECT_TRUE(stream.eof());
+  EXPECT_EQ(stream.tell(), 1000);
+  EXPECT_EQ(stream.seek(10), 0);
+  EXPECT_EQ(stream.skip(900), 900u);
+  EXPECT_EQ(stream.getByte(), 910 & 0xFF);
   EXPECT_EQ(stream.setBuffer(buffer, sizeof buffer), -1);  // only before the first read
   stream.close();
   std::filesystem::remove(path);

@@ -206,3 +206,31 @@ TEST(ImageDecoders, ImagesPastTheBoundsDecodeNothing) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+// The decoders' libraries are opened when first needed; a library or a
+// function that is not there must leave nothing half looked up, so that
+// its tiles decode nothing rather than call through a null pointer.
+TEST(RuntimeLibraries, AMissingLibraryOrFunctionOpensNothing) {
+  const struct {
+    const char* what;
+    const char* soname;
+    std::vector<const char*> names;
+    bool opens;
+  } cases[] = {
+      {"zlib's own functions", "libz.so.1", {"zlibVersion", "crc32"}, true},
+      {"no such library", "libzant-none.so.0", {"zlibVersion"}, false},
+      {"a function the library lacks", "libz.so.1", {"zlibVersion", "zant_none"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<void*> functions(c.names.size(), reinterpret_cast<void*>(1));
+    EXPECT_EQ(openRuntimeLibrary(c.soname, c.names, functions.data()), c.opens);
+    for (void* f : functions) EXPECT_EQ(f != nullptr, c.opens);
+  }
+}
+
+}  // namespace
+}  // namespace zant

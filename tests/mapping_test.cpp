@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/headless_device.h"
 
 namespace zant {
@@ -142,6 +145,69 @@ TEST(ComputeMapping, SmallWindowsFarFromZeroStayRight) {
   }
   EXPECT_EQ(mapPoint(near, 0, 0), (DevicePoint{80, 479}));
   EXPECT_EQ(mapPoint(near, 20, 20), (DevicePoint{558, 0}));
+}
+
+TEST(MapPoints, EveryPointOfAListAsMapPointMapsIt) {
+  // mapPoints maps whole lists in 32-bit lanes where the scales and origins
+  // allow and in 64 bits where they do not; either way each point must be
+  // what mapPoint makes of it, bit for bit, clamped where mapPoint clamps
+  // (nothing wraps).
+  DeviceMapping zoomed = mappingFor(VdcRect{0, 0, 40, 40});
+  DeviceMapping clipped = mappingFor(VdcRect{-16383, -16383, 16384, 16384});
+  clipped.drawOriginX -= 79;
+  clipped.drawOriginY -= 17;
+  const auto made = [](Fixed16 scaleX, Fixed16 scaleY, std::int32_t originX, std::int32_t originY) {
+    DeviceMapping m;
+    m.scaleX = scaleX;
+    m.scaleY = scaleY;
+    m.drawOriginX = originX;
+    m.drawOriginY = originY;
+    return m;
+  };
+  const struct {
+    const char* what;
+    DeviceMapping mapping;
+  } cases[] = {
+      {"the default extent", mappingFor(VdcRect{-16383, -16383, 16384, 16384})},
+      {"mirrored on both axes", mappingFor(VdcRect{16384, -16383, -16383, 16384})},
+      {"EGA", mappingFor(VdcRect{-16383, -16383, 16384, 16384}, kAdapterEga)},
+      {"a 40-unit window", zoomed},
+      {"a 20-unit window far from zero", mappingFor(VdcRect{14998, 14998, 15018, 15018})},
+      {"the whole 16-bit range", mappingFor(VdcRect{-32768, -32768, 32767, 32767})},
+      {"a clipping origin", clipped},
+      {"scale parts with the low half negative", made(0x0001C000, -0x0003A001, 5, -7)},
+      {"the largest scales and origins of 16-bit results", made(32767, -32768, 16383, -16383)},
+      {"just past them", made(32768, -32769, 16384, -16384)},
+      {"the largest scales the lanes take", made(1 << 30, -(1 << 30), 0, 0)},
+      {"just past them", made((1 << 30) + 65536, -(1 << 30) - 65536, 0, 0)},
+      {"origins at the lanes' limit", made(958, -958, 1 << 30, -(1 << 30))},
+      {"origins past it", made(958, -958, (1 << 30) + 1, -(1 << 30) - 1)},
+      {"the extreme 32-bit scales", made(INT32_MAX, INT32_MIN, 0, 0)},
+      {"extreme origins", made(65536, 65536, INT32_MAX, INT32_MIN)},
+      {"extreme scales with origins at the lanes' limit", made(INT32_MIN, INT32_MIN, 1 << 30, -(1 << 30))},
+      {"no scale", made(0, 0, 320, 240)},
+  };
+  // Every sign and size, the ends of the 16-bit range, and an odd count so
+  // that the list does not end at a block of values.
+  std::vector<std::int16_t> values = {0, 1, -1, 2, -2, 20, 40, 32767, -32768, 32766, -32767,
+                                      16384, -16384, 12345, -12345, 255, -256, 7};
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 101; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    values.push_back(static_cast<std::int16_t>(seed >> 16));
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int count : {1, 7, 8, 9, static_cast<int>(values.size() / 2)}) {
+      SCOPED_TRACE(count);
+      std::vector<std::int16_t> points(values.begin(), values.begin() + 2 * count);
+      mapPoints(c.mapping, count, points.data());
+      for (int i = 0; i < count; ++i) {
+        const DevicePoint expected = mapPoint(c.mapping, values[2 * i], values[2 * i + 1]);
+        ASSERT_EQ((DevicePoint{points[2 * i], points[2 * i + 1]}), expected) << "point " << i;
+      }
+    }
+  }
 }
 
 TEST(MapPointOnScreen, MapsLikeMapPointFromTheFullScreenOrigin) {

@@ -1,8 +1,10 @@
 #include "cgm/clear_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "cgm/element_codes.h"
 
@@ -237,10 +239,90 @@ const ElementSyntax* findElement(const char* keyword) {
   return nullptr;
 }
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+constexpr bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+// The classes of the characters the lexer passes over in bulk: a table
+// instead of a chain of comparisons per character.
+constexpr std::uint8_t kBlankClass = 1;   // white space and commas
+constexpr std::uint8_t kParenClass = 2;   // parentheses
+constexpr std::uint8_t kEndsNumber = 4;   // none of digits, '#', '.', 'E', 'e'
+struct CharacterClasses {
+  std::uint8_t of[256] = {};
+  constexpr CharacterClasses() {
+    for (int c = 0; c < 256; ++c) {
+      std::uint8_t k = 0;
+      if (isBlank(c) || c == ',') k |= kBlankClass;
+      if (c == '(' || c == ')') k |= kParenClass;
+      if (!isDigit(c) && c != '#' && c != '.' && c != 'E' && c != 'e') k |= kEndsNumber;
+      of[c] = k;
+    }
+  }
+};
+constexpr CharacterClasses kClasses;
+
+// Where the first of the characters that end or interrupt a pass to an
+// element's terminator stands (';', '/', a quote, '%') from p on, or end:
+// blocks of a fixed size, which the compiler looks at many bytes at a time.
+const std::uint8_t* findSpecial(const std::uint8_t* p, const std::uint8_t* end) {
+  constexpr int kBlock = 32;
+  // All ones for a special character, as a byte of its own.
+  const auto special = [](std::uint8_t c) {
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(-(c == ';')) | static_cast<std::uint8_t>(-(c == '/')) |
+                                     static_cast<std::uint8_t>(-(c == '\'')) | static_cast<std::uint8_t>(-(c == '"')) |
+                                     static_cast<std::uint8_t>(-(c == '%')));
+  };
+  while (end - p >= kBlock) {
+    std::uint8_t block[kBlock];
+    std::memcpy(block, p, kBlock);
+    std::uint8_t any = 0;
+    for (int k = 0; k < kBlock; ++k) any = static_cast<std::uint8_t>(any | special(block[k]));
+    if (any != 0) break;
+    p += kBlock;
+  }
+  while (p < end && special(*p) == 0) ++p;
+  return p;
+}
+
+// How many of the bytes from p on (up to end) are of a class in `mask`.
+std::size_t runOf(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t mask) {
+  const std::uint8_t* q = p;
+  while (q < end && (kClasses.of[*q] & mask) != 0) ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
+// The decimal digits at the start of 8 bytes (the first in the lowest), up
+// to 8: a few operations on the 8 bytes at once, no branch a character.
+int leadingDigits(std::uint64_t eight) {
+  const std::uint64_t values = eight ^ 0x3030303030303030ull;  // digits become 0 to 9
+  // A byte is no digit when it is 10 or more; a carry from such a byte
+  // reaches only bytes after it, which do not count.
+  const std::uint64_t notDigit = ((values + 0x7676767676767676ull) | values) & 0x8080808080808080ull;
+  return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
+// The value of the first `count` (1 to 8) digits of 8 bytes, the first the
+// most significant.
+std::uint64_t digitsValue(std::uint64_t eight, int count) {
+  std::uint64_t v = (eight ^ 0x3030303030303030ull) << (8 * (8 - count));  // leading zeros below
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+}
+
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t eight = 0;
+  std::memcpy(&eight, p, sizeof eight);
+  if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+  return eight;
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull,          10ull,          100ull,          1000ull,
+                                          10000ull,      100000ull,      1000000ull,      10000000ull,
+                                          100000000ull};
+
 
 // A number as written: sign, up to 18 significant digits and a decimal
 // exponent (further digits only move the exponent).
@@ -252,7 +334,103 @@ struct Number {
 
 constexpr std::uint64_t kMantissaLimit = 100000000000000000ull;  // 10^17
 
+// A run of decimal digits from p (before end): how many there are (all of
+// them, but counted only up to `most` + 1) and the value of the first
+// `most` at most. False when the run may go on past end.
+bool digitRun(const std::uint8_t*& p, const std::uint8_t* end, int most, int& count, std::uint64_t& value) {
+  count = 0;
+  value = 0;
+  while (end - p >= 8) {
+    const std::uint64_t eight = load8(p);
+    const int n = leadingDigits(eight);
+    if (n > 0 && count + n <= most) value = value * kPowersOfTen[n] + digitsValue(eight, n);
+    count += n;
+    p += n;
+    if (n < 8) return true;
+    if (count > most) return true;  // too long for here: the caller gives up
+  }
+  while (p < end && isDigit(*p)) {
+    if (count < most) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++count;
+    ++p;
+  }
+  return p < end;
+}
+
+// The commonest number of all, an integer of up to 7 digits with or
+// without a sign, read straight from the buffered text with the digits
+// found and converted 8 bytes at a time; false when p does not start one
+// (or too near end to tell), p then unmoved. On success p is at the
+// character after it.
+inline bool quickInteger(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t& value) {
+  if (end - p < 10) return false;  // room for a sign, 8 bytes and the character after
+  const std::uint8_t* s = p;
+  const bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  const std::uint64_t eight = load8(s);
+  const int n = leadingDigits(eight);
+  if (n == 0 || n == 8 || (kClasses.of[s[n]] & kEndsNumber) == 0) return false;
+  const auto magnitude = static_cast<std::int64_t>(digitsValue(eight, n));
+  value = negative ? -magnitude : magnitude;
+  p = s + n;
+  return true;
+}
+
+// A number of the usual forms read straight from the buffered text: an
+// optional sign, digits, a fraction and an exponent, with at most 17
+// significant digits written (every one of which the character-at-a-time
+// lexer keeps too). From p (the current character) to before end; false
+// when it is not such a number (a based integer, longer digit runs, not a
+// number at all) or may go on past end: then the lexer reads it a character
+// at a time. On success p is at the character after the number.
+bool quickNumber(const std::uint8_t*& p, const std::uint8_t* end, Number& n) {
+  constexpr int kMost = 17;
+  const std::uint8_t* s = p;
+  n = Number{};
+  if (s < end && (*s == '+' || *s == '-')) {
+    n.negative = *s == '-';
+    ++s;
+  }
+  int whole = 0;
+  std::uint64_t value = 0;
+  if (!digitRun(s, end, kMost, whole, value) || whole > kMost) return false;
+  if (*s == '#') return false;
+  int fraction = 0;
+  if (*s == '.') {
+    ++s;
+    std::uint64_t rest = 0;
+    if (!digitRun(s, end, kMost - whole, fraction, rest) || whole + fraction > kMost) return false;
+    for (int i = 0; i < fraction; ++i) value *= 10;
+    value += rest;
+  }
+  if (whole + fraction == 0) return false;
+  n.mantissa = value;
+  n.exponent = -fraction;
+  if (*s == 'E' || *s == 'e') {
+    ++s;
+    bool negative = false;
+    if (s < end && (*s == '+' || *s == '-')) {
+      negative = *s == '-';
+      ++s;
+    }
+    if (s >= end || !isDigit(*s)) return false;
+    int e = 0;
+    while (s < end && isDigit(*s)) {
+      if (e < 1000) e = e * 10 + (*s - '0');
+      ++s;
+    }
+    if (s >= end) return false;
+    n.exponent = std::clamp(n.exponent + (negative ? -e : e), -1000, 1000);
+  }
+  p = s;
+  return true;
+}
+
 std::int64_t integerOf(const Number& n) {
+  if (n.exponent == 0) {
+    const auto magnitude = static_cast<std::int64_t>(std::min<std::uint64_t>(n.mantissa, INT64_MAX));
+    return n.negative ? -magnitude : magnitude;
+  }
   UInt128 value = n.mantissa;
   if (n.exponent >= 0) {
     for (int i = 0; i < n.exponent && value <= UInt128{INT64_MAX}; ++i) value *= 10;
@@ -265,6 +443,14 @@ std::int64_t integerOf(const Number& n) {
   }
   const auto magnitude = static_cast<std::int64_t>(std::min<UInt128>(value, UInt128{INT64_MAX}));
   return n.negative ? -magnitude : magnitude;
+}
+
+// quickNumber's value in integer VDC, for the less common forms.
+[[gnu::noinline]] bool otherNumber(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t& value) {
+  Number n;
+  if (!quickNumber(p, end, n)) return false;
+  value = integerOf(n);
+  return true;
 }
 
 Fixed32x32 fixedOf(const Number& n) {
@@ -393,6 +579,20 @@ struct Lexer {
     current = text.getByte();
     ++offset;
   }
+  // The current character and the buffered text after it, to be read in
+  // bulk; empty when the buffer does not hold them (at its refills).
+  std::span<const std::uint8_t> ahead() const {
+    const std::span<const std::uint8_t> bytes = text.fromLastByte();
+    if (current < 0 || bytes.empty() || bytes[0] != current) return {};
+    return bytes;
+  }
+  // Moves on by n characters of ahead(), which must hold the one after them.
+  void take(std::span<const std::uint8_t> from, std::size_t n) {
+    if (n == 0) return;
+    text.skip(n);
+    current = from[n];
+    offset += static_cast<std::int64_t>(n);
+  }
   // Steps over the text up to the next `c` in bulk; current is then c, or
   // -1 at the end.
   void skipTo(int c) {
@@ -404,7 +604,13 @@ struct Lexer {
   bool atEnd() const { return current < 0; }
   // White space, commas and comments; parentheses too unless kept.
   void skipBlanks(bool parentheses) {
+    const std::uint8_t passed = parentheses ? kBlankClass | kParenClass : kBlankClass;
     for (;;) {
+      // In bulk as far as the buffer goes (its last character stays the
+      // current one at most).
+      if (const std::span<const std::uint8_t> bytes = ahead(); bytes.size() > 1) {
+        take(bytes, runOf(bytes.data(), bytes.data() + bytes.size() - 1, passed));
+      }
       if (isBlank(current) || current == ',' || (parentheses && (current == '(' || current == ')'))) {
         advance();
       } else if (current == '%') {
@@ -435,6 +641,14 @@ struct Lexer {
   // and/or an exponent.
   bool number(Number& n) {
     skipBlanks(true);
+    if (const std::span<const std::uint8_t> bytes = ahead(); !bytes.empty()) {
+      const std::uint8_t* p = bytes.data();
+      if (quickNumber(p, bytes.data() + bytes.size(), n)) {
+        take(bytes, static_cast<std::size_t>(p - bytes.data()));
+        return true;
+      }
+    }
+    // Character by character: the rarer forms, and numbers the buffer cuts.
     n = Number{};
     if (current == '+' || current == '-') {
       n.negative = current == '-';
@@ -536,6 +750,10 @@ struct Lexer {
         if (current == quote) advance();
       } else if (current == '%') {
         skipBlanks(false);
+      } else if (const std::span<const std::uint8_t> bytes = ahead(); bytes.size() > 2) {
+        // In bulk to the next character that matters (or the buffer's last).
+        const std::uint8_t* last = bytes.data() + bytes.size() - 1;
+        take(bytes, static_cast<std::size_t>(findSpecial(bytes.data() + 1, last) - bytes.data()));
       } else {
         advance();
       }
@@ -583,6 +801,54 @@ class ParameterWriter {
         bytes(ieeeOf(value, 52, 1023), 8);
         return;
     }
+  }
+  // Points of integer VDC straight from the buffered text, each two
+  // numbers of the usual forms between blanks, commas and parentheses, until
+  // the parameters hold `limit` bytes or a point is not such (a comment, a
+  // terminator, a rarer form, the buffer's end): the character-at-a-time
+  // items take it from there. Each point is written as vdc() writes it.
+  void quickPoints(std::size_t limit) {
+    const Precisions& p = state_.precisions;
+    if (p.vdcType != kVdcInteger) return;
+    const std::span<const std::uint8_t> bytes = lexer_.ahead();
+    if (bytes.empty()) return;
+    const std::uint8_t* const end = bytes.data() + bytes.size();
+    const std::uint8_t* taken = bytes.data();  // the character after the last point taken
+    const int size = p.vdcIntegerBytes;
+    const std::int64_t high = (std::int64_t{1} << (8 * size - 1)) - 1;
+    // Room for the last point: no write below looks at the capacity.
+    static_assert(ClearTextSource::kPartitionBytes + 16 <= kParamsCapacity);
+    if (limit > ClearTextSource::kPartitionBytes) return;
+    constexpr std::uint8_t kSeparators = kBlankClass | kParenClass;
+    std::uint8_t* out = params_ + parse_.length;
+    std::uint8_t* const full = params_ + limit;
+    while (out < full) {
+      // The two coordinates, each after the separators before it, as vdc()
+      // reads them.
+      const std::uint8_t* q = taken;
+      std::int64_t x = 0;
+      std::int64_t y = 0;
+      q += runOf(q, end, kSeparators);
+      if (!quickInteger(q, end, x) && !otherNumber(q, end, x)) break;
+      q += runOf(q, end, kSeparators);
+      if (!quickInteger(q, end, y) && !otherNumber(q, end, y)) break;
+      x = std::clamp(x, -high - 1, high);
+      y = std::clamp(y, -high - 1, high);
+      if (size == 2) {
+        out[0] = static_cast<std::uint8_t>(x >> 8);
+        out[1] = static_cast<std::uint8_t>(x);
+        out[2] = static_cast<std::uint8_t>(y >> 8);
+        out[3] = static_cast<std::uint8_t>(y);
+        out += 4;
+      } else {
+        for (const std::int64_t v : {x, y}) {
+          for (int i = size - 1; i >= 0; --i) *out++ = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i));
+        }
+      }
+      taken = q;
+    }
+    parse_.length = static_cast<std::size_t>(out - params_);
+    lexer_.take(bytes, static_cast<std::size_t>(taken - bytes.data()));
   }
   void integer(std::int64_t value) { signedValue(value, state_.precisions.integerBytes); }
   void enumeration(std::int64_t value) { signedValue(value, 2); }
@@ -861,6 +1127,38 @@ bool clearTextWithoutTerminators(const std::string& path) {
   return lexer.atEnd() && !stream.error();
 }
 
+int countClearTextPictures(const std::string& path) {
+  FileStream stream;
+  auto buffer = std::make_unique<std::uint8_t[]>(ClearTextSource::kTextBufferBytes);
+  if (!stream.open(path) || stream.setBuffer(buffer.get(), ClearTextSource::kTextBufferBytes) != 0) return 0;
+  int current = stream.getByte();
+  std::int64_t offset = 0;
+  Lexer lexer{stream, current, offset};
+  int pictures = 0;
+  bool inDefaults = false;
+  for (;;) {
+    // As the translation steps to an element and passes over it.
+    for (;;) {
+      lexer.skipBlanks(true);
+      if (!lexer.atTerminator()) break;
+      lexer.advance();
+    }
+    if (lexer.atEnd()) break;
+    char keyword[kKeywordMax + 1];
+    const std::size_t length = lexer.word(keyword, kKeywordMax);
+    if (length == 0 && !lexer.atTerminator()) lexer.advance();
+    lexer.skipToTerminator();
+    if (lexer.atEnd()) break;  // never terminated: not there
+    lexer.advance();
+    if (length > kKeywordMax) continue;
+    // The elements of a defaults replacement are inside its own element.
+    if (std::strcmp(keyword, "BEGPIC") == 0 && !inDefaults) ++pictures;
+    if (std::strcmp(keyword, "BEGMFDEFAULTS") == 0) inDefaults = true;
+    if (std::strcmp(keyword, "ENDMFDEFAULTS") == 0) inDefaults = false;
+  }
+  return pictures;
+}
+
 ClearTextSource::ClearTextSource() = default;
 ClearTextSource::~ClearTextSource() = default;
 
@@ -1064,7 +1362,16 @@ void ClearTextSource::continueList() {
   Lexer lexer{text_, current_, textOffset_};
   Parse& p = *parse_;
   ParameterWriter writer(params_.get(), p, state_, lexer);
+  // A list of points (LINE, POLYGON, ...): those of the usual forms in bulk.
+  const bool points = std::strncmp(p.listStart, "P ]", 3) == 0;
   for (;;) {
+    if (points) {
+      writer.quickPoints(kPartitionBytes);
+      if (p.length >= kPartitionBytes) {
+        emitPartition(false);
+        return;  // the list goes on in the next step
+      }
+    }
     lexer.skipBlanks(true);
     if (lexer.atEnd() || lexer.atTerminator()) break;
     const std::size_t before = p.length;

@@ -33,6 +33,12 @@ bool looksLikeClearText(FileStream& stream);
 // element of it ever ends.
 bool clearTextWithoutTerminators(const std::string& path);
 
+// The BEGIN PICTURE elements the translation of the file at path makes
+// (those of a defaults replacement are inside its element), counted by
+// passing over each element to its terminator as the translation does,
+// without translating it.
+int countClearTextPictures(const std::string& path);
+
 // What the translation needs to know to go on from an element boundary.
 struct ClearTextState {
   Precisions precisions;

@@ -86,7 +86,9 @@ InputCheck checkInput(const std::string& path, bool names) {
     check.problem = std::strerror(errno);
     return check;
   }
-  std::vector<std::uint8_t> buffer(kStreamBufferSize);
+  // A small buffer: the count reads headers, and passes over long elements
+  // by moving the file's position.
+  std::vector<std::uint8_t> buffer(4096);
   stream.setBuffer(buffer.data(), buffer.size());
   ClearTextSource clearText;
   const bool isClearText = openClearText(stream, clearText, path);
@@ -102,6 +104,12 @@ InputCheck checkInput(const std::string& path, bool names) {
     check.problem = isClearText && clearTextWithoutTerminators(path)
                         ? "looks like a clear-text CGM file without element terminators"
                         : "is not a CGM file" + fileKindNote(fileKindAt(path));
+    return check;
+  }
+  if (isClearText && !names) {
+    // Counted without translating the text a first time (the names of the
+    // pictures come from the translation).
+    check.pictures = countClearTextPictures(path);
     return check;
   }
   for (;;) {

@@ -176,6 +176,22 @@ void FileStream::jumpOverHole() {
   position_ = length_ = 0;
 }
 
+std::size_t FileStream::seekForward(std::size_t count) {
+  if (fd_ < 0 || memory_ || source_ != nullptr || error_ || eof_) return 0;
+  struct stat info {};
+  const std::int64_t here = bufferStart_ + static_cast<std::int64_t>(length_);
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= here) return 0;
+  const std::int64_t target = here + static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                         count, static_cast<std::uint64_t>(info.st_size - here)));
+  if (lseek(fd_, static_cast<off_t>(target), SEEK_SET) < 0) {
+    lseek(fd_, static_cast<off_t>(here), SEEK_SET);
+    return 0;
+  }
+  bufferStart_ = target;
+  position_ = length_ = 0;
+  return static_cast<std::size_t>(target - here);
+}
+
 int FileStream::refillAndGet() {
   if (!refill()) return -1;
   return buffer_[position_++];
@@ -196,6 +212,11 @@ std::size_t FileStream::readAcrossBuffers(std::uint8_t* destination, std::size_t
 std::size_t FileStream::skipAcrossBuffers(std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
+    if (position_ == length_ && count - done > capacity_) {
+      // More than a buffer to pass over: the file's position moves instead
+      // of the bytes being read (up to its end, where the reading stops).
+      done += seekForward(count - done);
+    }
     if (position_ == length_ && !refill()) break;
     std::size_t portion = std::min(count - done, length_ - position_);
     position_ += portion;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,14 @@ class FileStream {
     return skipAcrossBuffers(count);
   }
 
+  // The byte getByte gave last and the buffered bytes after it, for a
+  // reader that looks at many in bulk (skip then takes those it used);
+  // empty when the buffer does not hold that byte.
+  std::span<const std::uint8_t> fromLastByte() const {
+    if (position_ == 0) return {};
+    return {buffer_ + position_ - 1, length_ - position_ + 1};
+  }
+
   // Discards bytes up to the next byte equal to `c`, which stays to be read;
   // returns how many were discarded (all that were left when none is c).
   std::size_t skipUntil(std::uint8_t c);
@@ -106,6 +115,9 @@ class FileStream {
   // offset, keeping the offset's parity.
   void jumpOverHole();
   std::size_t skipAcrossBuffers(std::size_t count);
+  // Moves a regular file's position on by up to count bytes (not past its
+  // end) with the buffer used up; returns how far.
+  std::size_t seekForward(std::size_t count);
   std::size_t readAcrossBuffers(std::uint8_t* destination, std::size_t count);
 
   int fd_ = -1;

@@ -1,10 +1,13 @@
 #include "platform/image_decoders.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <jpeglib.h>
@@ -12,7 +15,108 @@
 #include <tiffio.h>
 
 namespace zant {
+
+bool openRuntimeLibrary(const char* soname, std::span<const char* const> names, void** functions) {
+  std::fill(functions, functions + names.size(), nullptr);
+  // Kept open for the rest of the run: the functions stay callable.
+  void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    functions[i] = dlsym(library, names[i]);
+    if (functions[i] == nullptr) {
+      std::fill(functions, functions + names.size(), nullptr);
+      dlclose(library);
+      return false;
+    }
+  }
+  return true;
+}
+
 namespace {
+
+// A function looked up by its name, as the type it has in the header.
+template <typename Function>
+void take(Function& function, void* found) {
+  function = reinterpret_cast<Function>(found);
+}
+
+// libtiff's functions the fax decoder calls; `open` false when the library
+// or one of them is missing, and its tiles then decode nothing.
+struct TiffFunctions {
+  bool open = false;
+  decltype(&TIFFOpenOptionsAlloc) openOptionsAlloc = nullptr;
+  decltype(&TIFFOpenOptionsSetErrorHandlerExtR) setErrorHandler = nullptr;
+  decltype(&TIFFOpenOptionsSetWarningHandlerExtR) setWarningHandler = nullptr;
+  decltype(&TIFFOpenOptionsFree) openOptionsFree = nullptr;
+  decltype(&TIFFClientOpenExt) clientOpen = nullptr;
+  decltype(&TIFFScanlineSize) scanlineSize = nullptr;
+  decltype(&TIFFReadScanline) readScanline = nullptr;
+  decltype(&TIFFClose) close = nullptr;
+};
+
+// libjpeg's functions the JPEG decoder calls.
+struct JpegFunctions {
+  bool open = false;
+  decltype(&jpeg_std_error) stdError = nullptr;
+  decltype(&jpeg_CreateDecompress) createDecompress = nullptr;
+  decltype(&jpeg_destroy_decompress) destroyDecompress = nullptr;
+  decltype(&jpeg_mem_src) memorySource = nullptr;
+  decltype(&jpeg_read_header) readHeader = nullptr;
+  decltype(&jpeg_has_multiple_scans) hasMultipleScans = nullptr;
+  decltype(&jpeg_start_decompress) startDecompress = nullptr;
+  decltype(&jpeg_read_scanlines) readScanlines = nullptr;
+};
+
+TiffFunctions openTiff() {
+  static constexpr const char* kNames[] = {
+      "TIFFOpenOptionsAlloc", "TIFFOpenOptionsSetErrorHandlerExtR", "TIFFOpenOptionsSetWarningHandlerExtR",
+      "TIFFOpenOptionsFree",  "TIFFClientOpenExt",                  "TIFFScanlineSize",
+      "TIFFReadScanline",     "TIFFClose"};
+  void* found[std::size(kNames)] = {};
+  TiffFunctions f;
+  if (!openRuntimeLibrary(ZANT_TIFF_SONAME, kNames, found)) return f;
+  take(f.openOptionsAlloc, found[0]);
+  take(f.setErrorHandler, found[1]);
+  take(f.setWarningHandler, found[2]);
+  take(f.openOptionsFree, found[3]);
+  take(f.clientOpen, found[4]);
+  take(f.scanlineSize, found[5]);
+  take(f.readScanline, found[6]);
+  take(f.close, found[7]);
+  f.open = true;
+  return f;
+}
+
+JpegFunctions openJpeg() {
+  static constexpr const char* kNames[] = {
+      "jpeg_std_error",   "jpeg_CreateDecompress",   "jpeg_destroy_decompress", "jpeg_mem_src",
+      "jpeg_read_header", "jpeg_has_multiple_scans", "jpeg_start_decompress",   "jpeg_read_scanlines"};
+  void* found[std::size(kNames)] = {};
+  JpegFunctions f;
+  if (!openRuntimeLibrary(ZANT_JPEG_SONAME, kNames, found)) return f;
+  take(f.stdError, found[0]);
+  take(f.createDecompress, found[1]);
+  take(f.destroyDecompress, found[2]);
+  take(f.memorySource, found[3]);
+  take(f.readHeader, found[4]);
+  take(f.hasMultipleScans, found[5]);
+  take(f.startDecompress, found[6]);
+  take(f.readScanlines, found[7]);
+  f.open = true;
+  return f;
+}
+
+// Opened once, by the first tile that needs them, and only read from then
+// on: the libraries are the process's, as is what the loader keeps of them.
+const TiffFunctions& tiffFunctions() {
+  static const TiffFunctions functions = openTiff();
+  return functions;
+}
+
+const JpegFunctions& jpegFunctions() {
+  static const JpegFunctions functions = openJpeg();
+  return functions;
+}
 
 // True when decoding `rows` rows of a columns-wide image stays within the
 // bounds.
@@ -141,6 +245,7 @@ std::vector<std::uint8_t> faxFile(std::span<const std::uint8_t> data, FaxCoding 
 // --- JPEG through libjpeg ----------------------------------------------------
 
 struct JpegState {
+  const JpegFunctions* jpeg = nullptr;
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
   std::jmp_buf failed{};
@@ -168,8 +273,9 @@ void jpegMessage(j_common_ptr info, int level) {
 // back to it leaves nothing of its own behind.
 void runJpeg(JpegState* s) {
   if (setjmp(s->failed) != 0) return;
-  jpeg_mem_src(&s->info, s->data.data(), static_cast<unsigned long>(s->data.size()));
-  if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return;
+  const JpegFunctions& jpeg = *s->jpeg;
+  jpeg.memorySource(&s->info, s->data.data(), static_cast<unsigned long>(s->data.size()));
+  if (jpeg.readHeader(&s->info, TRUE) != JPEG_HEADER_OK) return;
   s->info.mem->max_memory_to_use = static_cast<long>(s->memoryLimit);
   const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
   s->info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -178,9 +284,9 @@ void runJpeg(JpegState* s) {
   const int rows = std::min(height, s->rowsWanted);
   // An image of several scans (progressive ones) is decoded whole before
   // its first row comes: all its rows count.
-  const int rowsDecoded = jpeg_has_multiple_scans(&s->info) ? height : rows;
+  const int rowsDecoded = jpeg.hasMultipleScans(&s->info) ? height : rows;
   if (!withinBounds(s->bounds, width, rowsDecoded) || !s->sink->imageSize(width, height)) return;
-  jpeg_start_decompress(&s->info);
+  jpeg.startDecompress(&s->info);
   const int components = s->info.output_components;
   if (components != 3 && components != 4) return;
   // Only damage met from here on counts (a header may carry stray bytes).
@@ -192,7 +298,7 @@ void runJpeg(JpegState* s) {
   while (s->info.output_scanline < static_cast<JDIMENSION>(rows)) {
     JSAMPROW row = s->samples->data();
     const int y = static_cast<int>(s->info.output_scanline);
-    if (jpeg_read_scanlines(&s->info, &row, 1) != 1 || s->warned) return;
+    if (jpeg.readScanlines(&s->info, &row, 1) != 1 || s->warned) return;
     std::uint8_t* out = s->rgba->data();
     const std::uint8_t* in = s->samples->data();
     for (int x = 0; x < width; ++x, in += components, out += 4) {
@@ -313,35 +419,39 @@ void runPng(PngState* s) {
 int decodeFax(std::span<const std::uint8_t> data, FaxCoding coding, int columns, int rows,
               BitRowSink& sink, const ImageBounds& bounds) {
   if (!withinBounds(bounds, columns, rows) || data.empty() || data.size() > 0xFFFF0000u) return 0;
+  const TiffFunctions& tiffLib = tiffFunctions();
+  if (!tiffLib.open) return 0;
   const std::vector<std::uint8_t> file = faxFile(data, coding, columns, rows);
   MemoryFile memory{file.data(), file.size(), 0};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = tiffLib.openOptionsAlloc();
   if (options == nullptr) return 0;
   bool damaged = false;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, quietTiff, &damaged);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, quietTiff, &damaged);
-  TIFF* tiff = TIFFClientOpenExt("tile", "r", &memory, memoryRead, memoryWrite, memorySeek,
-                                 memoryClose, memorySize, memoryMap, memoryUnmap, options);
-  TIFFOpenOptionsFree(options);
+  tiffLib.setErrorHandler(options, quietTiff, &damaged);
+  tiffLib.setWarningHandler(options, quietTiff, &damaged);
+  TIFF* tiff = tiffLib.clientOpen("tile", "r", &memory, memoryRead, memoryWrite, memorySeek, memoryClose,
+                                  memorySize, memoryMap, memoryUnmap, options);
+  tiffLib.openOptionsFree(options);
   if (tiff == nullptr) return 0;
   int delivered = 0;
-  const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+  const tmsize_t lineBytes = tiffLib.scanlineSize(tiff);
   if (lineBytes == (columns + 7) / 8) {
     std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
     damaged = false;
     for (int y = 0; y < rows; ++y) {
-      if (TIFFReadScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) < 0 || damaged) break;
+      if (tiffLib.readScanline(tiff, line.data(), static_cast<std::uint32_t>(y), 0) < 0 || damaged) break;
       sink.bitRow(y, line);
       ++delivered;
     }
   }
-  TIFFClose(tiff);
+  tiffLib.close(tiff);
   return delivered;
 }
 
 int decodeJpeg(std::span<const std::uint8_t> data, int rows, std::size_t memoryLimit, PixelRowSink& sink,
                const ImageBounds& bounds) {
   if (data.empty() || rows <= 0) return 0;
+  const JpegFunctions& library = jpegFunctions();
+  if (!library.open) return 0;
   std::vector<std::uint8_t> samples;
   std::vector<std::uint8_t> rgba;
   JpegState state;
@@ -352,13 +462,14 @@ int decodeJpeg(std::span<const std::uint8_t> data, int rows, std::size_t memoryL
   state.memoryLimit = memoryLimit;
   state.samples = &samples;
   state.rgba = &rgba;
-  state.info.err = jpeg_std_error(&state.errors);
+  state.jpeg = &library;
+  state.info.err = library.stdError(&state.errors);
   state.info.client_data = &state;
   state.errors.error_exit = jpegFailed;
   state.errors.emit_message = jpegMessage;
-  jpeg_create_decompress(&state.info);
+  library.createDecompress(&state.info, JPEG_LIB_VERSION, sizeof state.info);
   runJpeg(&state);
-  jpeg_destroy_decompress(&state.info);
+  library.destroyDecompress(&state.info);
   return state.rowsDone;
 }
 

@@ -2,6 +2,11 @@
 // and T.6 through libtiff, JPEG through libjpeg(-turbo), PNG through libpng
 // (and zlib).
 //
+// libtiff and libjpeg (with the libraries libtiff itself loads) are opened
+// by their sonames when a tile first needs them, not at start: most runs
+// never decode a fax or JPEG tile. Where one cannot be opened, its tiles
+// decode nothing, as damaged data would.
+//
 // Every decoder works on a complete byte stream in memory and hands the
 // image to a sink row by row, as it decodes: no decoder holds more than a
 // row or two of pixels (and what its library needs for one row), so the
@@ -72,5 +77,10 @@ int decodeFax(std::span<const std::uint8_t> data, FaxCoding coding, int columns,
 int decodeJpeg(std::span<const std::uint8_t> data, int rows, std::size_t memoryLimit, PixelRowSink& sink,
                const ImageBounds& bounds = {});
 int decodePng(std::span<const std::uint8_t> data, int rows, PixelRowSink& sink, const ImageBounds& bounds = {});
+
+// Opens the shared library `soname` and looks up each of `names` into
+// functions[0 ...]; false (and every function null) when the library or
+// any of the names is missing. The library stays open.
+bool openRuntimeLibrary(const char* soname, std::span<const char* const> names, void** functions);
 
 }  // namespace zant

@@ -110,6 +110,10 @@ int encode(const PngJob& job) {
     // compresses such rows as well as the default and several times faster.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_strategy(png, 3);  // Z_RLE
+    // Every index is below the palette's size already: libpng's search of
+    // each row for one past it (when the palette has fewer entries than
+    // the depth allows) would cost as much again as the compression.
+    png_set_check_for_invalid_index(png, 0);
   }
   setResolution(png, info, job.dpi);
   png_write_info(png, info);

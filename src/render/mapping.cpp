@@ -153,12 +153,100 @@ WidePoint mapWidePoint(const DeviceMapping& m, std::int64_t x, std::int64_t y) {
   return {axis(x, m.scaleX, m.drawOriginX), axis(y, m.scaleY, m.drawOriginY)};
 }
 
+namespace {
+
+// mapPoint for whole lists, in lanes of 16 and 32 bits that the compiler
+// maps several values at a time with. A scale is split into
+// s = high x 65536 + low, both parts signed 16-bit, so that
+// v x s >> 16 = v x high + (v x low >> 16) exactly: the floor of a multiple
+// of 65536 plus the rest. The results are mapPoint's, bit for bit.
+struct AxisLanes {
+  std::int16_t high = 0;
+  std::int16_t low = 0;
+  std::int32_t origin = 0;
+  bool lanes = false;  // high and origin small enough that no sum leaves 32 bits
+  bool narrow = false;  // high 0 and origin small enough that every result fits 16 bits
+};
+
+AxisLanes axisLanes(Fixed16 scale, std::int32_t origin) {
+  AxisLanes a;
+  const auto low = static_cast<std::int16_t>(static_cast<std::uint32_t>(scale) & 0xFFFFu);
+  const std::int64_t high = (std::int64_t{scale} - low) >> kFixedFractionBits;
+  a.origin = origin;
+  a.low = low;
+  // |v x high| <= 2^29, |v x low >> 16| <= 2^14, |origin| <= 2^30.
+  a.lanes = high >= -(1 << 14) && high <= (1 << 14) && origin >= -(1 << 30) && origin <= (1 << 30);
+  if (a.lanes) a.high = static_cast<std::int16_t>(high);
+  // |v x low >> 16| <= 2^14: with |origin| below 2^14 the sum is 16-bit.
+  a.narrow = high == 0 && origin > -(1 << 14) && origin < (1 << 14);
+  return a;
+}
+
+// Blocks of this many values, x and y alternating, each mapped by a plain
+// loop over the block.
+constexpr int kBlock = 16;
+
+void mapNarrow(std::int64_t values, std::int16_t* points, const AxisLanes& x, const AxisLanes& y) {
+  std::int16_t low[kBlock];
+  std::int16_t origin[kBlock];
+  for (int k = 0; k < kBlock; k += 2) {
+    low[k] = x.low, origin[k] = static_cast<std::int16_t>(x.origin);
+    low[k + 1] = y.low, origin[k + 1] = static_cast<std::int16_t>(y.origin);
+  }
+  std::int64_t i = 0;
+  for (; i + kBlock <= values; i += kBlock) {
+    std::int16_t* p = points + i;
+    for (int k = 0; k < kBlock; ++k) {
+      p[k] = static_cast<std::int16_t>(((p[k] * low[k]) >> kFixedFractionBits) + origin[k]);
+    }
+  }
+  for (; i < values; ++i) {
+    points[i] = static_cast<std::int16_t>(((points[i] * low[i & 1]) >> kFixedFractionBits) + origin[i & 1]);
+  }
+}
+
+std::int16_t mapLane(std::int16_t v, std::int16_t high, std::int16_t low, std::int32_t origin) {
+  const std::int32_t device = v * high + ((v * low) >> kFixedFractionBits) + origin;
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(device, -32768, 32767));
+}
+
+void mapLanes(std::int64_t values, std::int16_t* points, const AxisLanes& x, const AxisLanes& y) {
+  std::int16_t high[kBlock];
+  std::int16_t low[kBlock];
+  std::int32_t origin[kBlock];
+  for (int k = 0; k < kBlock; k += 2) {
+    high[k] = x.high, low[k] = x.low, origin[k] = x.origin;
+    high[k + 1] = y.high, low[k + 1] = y.low, origin[k + 1] = y.origin;
+  }
+  std::int64_t i = 0;
+  for (; i + kBlock <= values; i += kBlock) {
+    std::int16_t* p = points + i;
+    for (int k = 0; k < kBlock; ++k) p[k] = mapLane(p[k], high[k], low[k], origin[k]);
+  }
+  for (; i < values; ++i) points[i] = mapLane(points[i], high[i & 1], low[i & 1], origin[i & 1]);
+}
+
+}  // namespace
+
 void mapPoints(const DeviceMapping& m, int n, std::int16_t* points) {
-  for (int i = 0; i < n; ++i) {
-    std::int16_t* p = points + 2 * i;
-    const DevicePoint d = mapPoint(m, p[0], p[1]);
-    p[0] = d.x;
-    p[1] = d.y;
+  if (n <= 0) return;
+  const AxisLanes x = axisLanes(m.scaleX, m.drawOriginX);
+  const AxisLanes y = axisLanes(m.scaleY, m.drawOriginY);
+  const std::int64_t values = 2 * std::int64_t{n};
+  if (x.narrow && y.narrow) {
+    // Under half a pixel per VDC unit (most pictures shown whole): a
+    // multiplication and an addition of 16-bit values.
+    mapNarrow(values, points, x, y);
+  } else if (x.lanes && y.lanes) {
+    mapLanes(values, points, x, y);
+  } else {
+    // Scales or origins beyond the lanes (far zooms, far clipping): 64 bits.
+    for (int i = 0; i < n; ++i) {
+      std::int16_t* p = points + 2 * i;
+      const DevicePoint d = mapPoint(m, p[0], p[1]);
+      p[0] = d.x;
+      p[1] = d.y;
+    }
   }
 }
 
