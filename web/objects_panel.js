@@ -165,15 +165,22 @@ var zantObjects = (function () {
     if (!info || stale) return;
     const s = scale();
     const line = Math.max(2, Math.round(3 * canvas.width / 640));
-    c.strokeStyle = kHighlight;
-    c.lineWidth = line;
+    // A red line with a white dash along its middle: it stands out on
+    // any colour, red ones too.
     for (const i of info.highlighted) {
       const o = info.objects[i];
       if (!o || !o.pixels) continue;
       const margin = line + 1;
       const p = o.pixels;
-      c.strokeRect(p[0] * s - margin, p[1] * s - margin, (p[2] - p[0]) * s + 2 * margin,
-                   (p[3] - p[1]) * s + 2 * margin);
+      const box = [p[0] * s - margin, p[1] * s - margin, (p[2] - p[0]) * s + 2 * margin, (p[3] - p[1]) * s + 2 * margin];
+      c.setLineDash([]);
+      c.strokeStyle = kHighlight;
+      c.lineWidth = line;
+      c.strokeRect(box[0], box[1], box[2], box[3]);
+      c.setLineDash([4 * line, 3 * line]);
+      c.strokeStyle = '#ffffff';
+      c.lineWidth = Math.max(1, Math.floor(line / 3));
+      c.strokeRect(box[0], box[1], box[2], box[3]);
     }
   }
 
@@ -373,6 +380,11 @@ var zantObjects = (function () {
     if (!menu.contains(event.target) && event.target !== canvas) hideMenu();
   });
   window.addEventListener('resize', function () { setTimeout(drawOverlay, 0); });
+  // A new fragment in the address is applied to the file shown.
+  window.addEventListener('hashchange', function () {
+    const fragment = decodeURIComponent(location.hash.replace(/^#/, ''));
+    if (fragment) apply(fragment);
+  });
 
   // What the objects show, for tests and for the curious.
   function state() {
@@ -383,7 +395,12 @@ var zantObjects = (function () {
             tooltip: tooltip.style.display === 'block' ? tooltip.textContent : '',
             menu: menu.style.display === 'block'
               ? Array.from(menu.querySelectorAll('button')).map(function (b) { return b.textContent; }) : [],
-            opened: lastOpened, hidden: hidden.slice()};
+            opened: lastOpened, hidden: hidden.slice(),
+            // Each object's id, parent and extent in canvas pixels.
+            boxes: info ? info.objects.map(function (o) {
+              const k = scale();
+              return {id: o.id, parent: o.parent, pixels: o.pixels ? o.pixels.map(function (v) { return v * k; }) : null};
+            }) : []};
   }
 
   return {runStarts: runStarts, waiting: waiting, keyTyped: keyTyped, apply: apply, select: select,

@@ -81,7 +81,7 @@ def metafile(pictures):
     out = element(0, 1, string("LINKS")) + element(1, 1, ints(4))
     for n, body in enumerate(pictures, start=1):
         out += element(0, 3, string("pic%d" % n)) + element(2, 6, ints(0, 0, 639, 479)) + element(0, 4)
-        out += element(5, 34, bytes([2, 255, 0, 0, 3, 0, 200, 0]))  # 2 red, 3 green
+        out += element(5, 34, bytes([2, 255, 0, 0, 0, 200, 0]))  # 2 red, 3 green
         out += element(5, 22, ints(1)) + element(5, 23, bytes([2]))
         out += body + element(0, 5)
     return out + element(0, 2)
@@ -247,7 +247,7 @@ def main():
         check(problem is None, "the address's fragment draws the zoomed view (%s)" % (problem or "same"))
 
         # A link to another file: it opens in the page with its fragment.
-        browser.open(base + "?file=links.cgm#pictseqno(2)")
+        browser.open(base + "?file=links.cgm&again#pictseqno(2)")
         settled(browser, "picture 2 again", 2)
         pointer(browser, "click", 500, 479 - 100)
         state = settled(browser, "other.cgm", 1, "other.cgm")
@@ -280,34 +280,33 @@ def main():
             # The corpus's fleet: a plane's screentip under the pointer.
             browser.open(base + "?file=AppStructure-region.cgm")
             settled(browser, "AppStructure-region", 1)
-            # The plane's middle, from the exporter's own listing.
-            listing = subprocess.run([zant_export, "--objects", "-", "--size", "640x480",
-                                      os.path.join(served, "AppStructure-region.cgm")],
-                                     capture_output=True, text=True, check=True).stdout
-            entries = json.loads(listing)
-            plane = next(e for e in entries if e["id"] == "plane_3")
-            engine = next(e for e in entries if e["parent"] == plane["index"])
+            # The middle of one of plane 3's engines.
+            boxes = objects(browser)["boxes"]
+            plane = next(i for i, e in enumerate(boxes) if e["id"] == "plane_3")
+            engine = next(e for e in boxes if e["parent"] == plane)
             p = engine["pixels"]
             pointer(browser, "mousemove", (p[0] + p[2]) // 2, (p[1] + p[3]) // 2)
             tip = objects(browser)["tooltip"]
             check(tip == "Plane 3 of 6", "AppStructure-region: the plane's screentip over its engine (%r)" % tip)
             screenshot(browser, shots, "links-corpus-fleet.png")
 
-            # interact-pick-BE-01: a cylinder's link, opened in this tab.
+            # interact-pick-BE-01: the filled cylinder's link, opened in this
+            # tab (a click inside the line-drawn one finds nothing).
             browser.open(base + "?file=interact-pick-BE-01.cgm")
             settled(browser, "interact-pick-BE-01", 1)
             browser.run(stub_open)
-            listing = subprocess.run([zant_export, "--objects", "-", "--size", "640x480",
-                                      os.path.join(served, "interact-pick-BE-01.cgm")],
-                                     capture_output=True, text=True, check=True).stdout
-            left = next(e for e in json.loads(listing) if e["id"] == "leftCylinder")
-            p = left["pixels"]
+            boxes = {e["id"]: e["pixels"] for e in objects(browser)["boxes"]}
+            p = boxes["leftCylinder"]
+            pointer(browser, "click", (p[0] + p[2]) // 2, (p[1] + p[3]) // 2)
+            check(browser.run("return window.zantOpened || null;") is None and
+                  objects(browser)["selection"] == "", "interact-pick-BE-01: inside the line object nothing is picked")
+            p = boxes["rightCylinder"]
             pointer(browser, "click", (p[0] + p[2]) // 2, (p[1] + p[3]) // 2)
             opened = browser.run("return window.zantOpened || null;")
             check(opened is not None and opened[0].endswith("/interact-pick-BE-01-target.html") and
-                  opened[1] == "_self", "interact-pick-BE-01: the left cylinder's page in this tab: %r" % (opened,))
+                  opened[1] == "_self", "interact-pick-BE-01: the fill object's page in this tab: %r" % (opened,))
             state = objects(browser)
-            check(state["selection"] == "Selected: leftCylinder", "the selection: %r" % state["selection"])
+            check(state["selection"] == "Selected: rightCylinder", "the selection: %r" % state["selection"])
     finally:
         browser.close()
         server.shutdown()
