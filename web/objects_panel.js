@@ -37,7 +37,7 @@ var zantObjects = (function () {
     '  padding: 4px; min-width: 12em; }',
     '#link-menu h3 { font-size: 13px; margin: 0 0 4px; }',
     '#link-menu button { display: block; width: 100%; text-align: left; margin: 2px 0; }',
-    '#objects-panel { position: fixed; right: 0; top: 60px; width: 230px; max-height: 80vh; overflow: auto;',
+    '#objects-panel { position: fixed; right: 0; top: 60px; width: 196px; max-height: 80vh; overflow: auto;',
     '  background: #2a2a2a; border: 1px solid #555; padding: 6px 8px; font-size: 13px; }',
     '#objects-panel h2 { font-size: 14px; margin: 4px 0; }',
     '#objects-panel ul { list-style: none; margin: 0; padding: 0; }',
