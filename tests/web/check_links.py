@@ -307,6 +307,18 @@ def main():
                   opened[1] == "_self", "interact-pick-BE-01: the fill object's page in this tab: %r" % (opened,))
             state = objects(browser)
             check(state["selection"] == "Selected: rightCylinder", "the selection: %r" % state["selection"])
+
+        # The modern screen: the objects are found where its larger
+        # canvas draws them.
+        browser.open(base + "?file=links.cgm")
+        settled(browser, "links.cgm for the modern screen", 1)
+        browser.run("document.getElementById('modern').click();")
+        browser.wait_for("the modern screen", lambda s: s["idle"] and s["modern"] is not None and
+                         objects(browser)["open"] and not objects(browser)["stale"])
+        size = browser.canvas()[:2]
+        pointer(browser, "mousemove", 150 * size[0] // 640, (479 - 150) * size[1] // 480)
+        check(objects(browser)["tooltip"] == "Part A",
+              "modern screen %dx%d: the part's screentip where it is drawn" % size)
     finally:
         browser.close()
         server.shutdown()
