@@ -319,6 +319,12 @@ def main():
         pointer(browser, "mousemove", 150 * size[0] // 640, (479 - 150) * size[1] // 480)
         check(objects(browser)["tooltip"] == "Part A",
               "modern screen %dx%d: the part's screentip where it is drawn" % size)
+        # Smooth: drawn at four times the size, found at the canvas's.
+        browser.run("document.getElementById('smooth').click();")
+        browser.wait_for("the smooth screen", lambda s: s["idle"] and s["modern"] and s["modern"]["smooth"] and
+                         objects(browser)["open"] and not objects(browser)["stale"])
+        pointer(browser, "mousemove", 450 * size[0] // 640, (479 - 350) * size[1] // 480)
+        check(objects(browser)["tooltip"] == "A note", "smooth modern screen: the note's screentip")
     finally:
         browser.close()
         server.shutdown()
