@@ -24,6 +24,7 @@ var zantObjects = (function () {
   let lastOpened = null;  // {url, target} of the last page link followed
   let runView = [0, 0, 0];  // the view the run was asked for
   let hovered = -1;
+  let unknownView = false;  // the user's keys zoomed or moved the picture shown
 
   // --- the elements -------------------------------------------------------------
 
@@ -119,8 +120,7 @@ var zantObjects = (function () {
   // A key the page typed: a zoom, a pan or a setting changes what the run
   // shows in ways these objects do not follow until the next picture.
   function keyTyped(key) {
-    if (key === kNamedKeys.Space || key === kNamedKeys.Enter) runView = [0, 0, 0];
-    else stale = true;
+    if (key !== kNamedKeys.Space && key !== kNamedKeys.Enter) unknownView = true;
     hideTooltip();
   }
 
@@ -129,12 +129,22 @@ var zantObjects = (function () {
     if (!idle || !handle || picture <= 0) return;
     setTimeout(function () {
       const m = module();
-      const sameView = info && info.picture === picture;
-      if (!sameView || stale) {
-        if (info && info.picture !== picture) runView = [0, 0, 0];
-        m._zant_objects_show(handle, picture, runView[0], runView[1], runView[2]);
-        if (!sameView) selected = -1;
+      const samePicture = info && info.picture === picture;
+      if (!samePicture) {
+        // A new picture is shown whole.
+        unknownView = false;
+        runView = [0, 0, 0];
+        selected = -1;
       }
+      if (unknownView) {
+        // Zoomed or moved by the user's keys: nothing is picked until the
+        // next picture.
+        stale = true;
+        hideTooltip();
+        drawOverlay();
+        return;
+      }
+      if (!samePicture || stale) m._zant_objects_show(handle, picture, runView[0], runView[1], runView[2]);
       stale = false;
       refresh();
       if (pending) {
@@ -253,6 +263,7 @@ var zantObjects = (function () {
     for (let n = 0; n < Math.abs(view[1]); ++n) keys.push(view[1] > 0 ? 'Right' : 'Left');
     for (let n = 0; n < Math.abs(view[2]); ++n) keys.push(view[2] > 0 ? 'Up' : 'Down');
     runView = view.slice();
+    unknownView = false;
     zantPage.runWithKeys(keys.join(','));
   }
 

@@ -276,6 +276,19 @@ def main():
         check([l["shown"] for l in state["layers"]] == [True, False], "the panel shows the notes hidden")
         screenshot(browser, shots, "links-layers.png")
 
+        # Zoomed by the user's own key: the objects are not where they were,
+        # so nothing is picked until the next picture.
+        waits = browser.state()["waits"]
+        browser.run("document.getElementById('frame').focus();")
+        browser.keys(check_web.WEBDRIVER_KEYS["KP+"])
+        browser.wait_for("the zoom key's wait", lambda s: s["idle"] and s["waits"] > waits and objects(browser)["stale"])
+        pointer(browser, "mousemove", 150, 479 - 150)
+        check(objects(browser)["tooltip"] == "", "zoomed by a key: nothing is picked")
+        browser.keys(" ")
+        settled(browser, "picture 2 after the zoom", 2)
+        pointer(browser, "mousemove", 500, 479 - 100)
+        check(objects(browser)["tooltip"] == "Callout", "the next picture: its objects are found again")
+
         if have_corpus:
             # The corpus's fleet: a plane's screentip under the pointer.
             browser.open(base + "?file=AppStructure-region.cgm")
