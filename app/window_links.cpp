@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "driver/startup.h"
@@ -36,6 +37,19 @@ bool sameLetters(const std::string& a, const std::string& b) {
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
+}
+
+// Whether a key may show the picture at another view or start the file
+// again: the zoom and pan keys (and the keys without a character, such as
+// the pointer's), the setting letters, the digits.
+bool changesView(std::uint16_t key) {
+  const int c = keyCharacter(key);
+  if (c == 0 || c == '+' || c == '-' || (c >= '0' && c <= '9')) return true;
+  const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  for (const char letter : std::string_view("JFTLHSMGD")) {
+    if (upper == letter) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -98,6 +112,7 @@ void LinkedWindowDevice::fileShown(const std::string& name) {
 void LinkedWindowDevice::pictureShown(int number) {
   WindowDevice::pictureShown(number);
   baseTitle_ = title();
+  if (number != picture_) unknownView_ = false;
   picture_ = number;
   if (objects_ == nullptr) return;
   if (waitsToTarget_ > 0) {
@@ -114,7 +129,7 @@ void LinkedWindowDevice::pictureShown(int number) {
 }
 
 std::int32_t LinkedWindowDevice::objectAt(double x, double y) const {
-  if (objects_ == nullptr || picture_ <= 0 || objects_->linked->picture() != picture_) return -1;
+  if (objects_ == nullptr || picture_ <= 0 || unknownView_ || objects_->linked->picture() != picture_) return -1;
   const PictureFrame& f = objects_->linked->objects().frame;
   return objects_->linked->objectAt(x * f.width, y * f.height);
 }
@@ -137,7 +152,10 @@ void LinkedWindowDevice::typeKeysTo(std::int32_t picture, const PictureView& vie
   for (int i = 0; i < view.zoomIns; ++i) keys.push_back(makeKey('+', kScanKeypadPlus));
   for (int i = 0; i < std::abs(view.right); ++i) keys.push_back(makeKey(0, view.right > 0 ? kScanRight : kScanLeft));
   for (int i = 0; i < std::abs(view.up); ++i) keys.push_back(makeKey(0, view.up > 0 ? kScanUp : kScanDown));
+  typingOwn_ = true;
   for (const std::uint16_t key : keys) typeKey(key);
+  typingOwn_ = false;
+  unknownView_ = false;
   waitsToTarget_ = static_cast<int>(keys.size());
   targetView_ = view;
 }
@@ -174,7 +192,10 @@ bool LinkedWindowDevice::pointerClicked(double x, double y) {
 
 bool LinkedWindowDevice::keyTaken(std::uint16_t key) {
   const int c = keyCharacter(key);
-  if ((c != 'o' && c != 'O') || toOpen_.empty()) return false;
+  if ((c != 'o' && c != 'O') || toOpen_.empty()) {
+    if (!typingOwn_ && changesView(key)) unknownView_ = true;
+    return false;
+  }
   const char* named = std::getenv("ZANT_OPENER");
   const std::string opener = named != nullptr && *named != '\0' ? named : "xdg-open";
   std::string uri = std::move(toOpen_);

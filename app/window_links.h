@@ -62,6 +62,10 @@ class LinkedWindowDevice : public WindowDevice {
   // Keys typed to reach a link's picture and view: the pictures shown on
   // the way are not the objects' until the last.
   int waitsToTarget_ = 0;
+  bool typingOwn_ = false;
+  // The user's keys zoomed or moved the picture shown (or started the
+  // file again): nothing is picked until the next picture.
+  bool unknownView_ = false;
   PictureView targetView_;
 };
 

@@ -136,6 +136,21 @@ TEST_F(WindowLinks, TheScreentipUnderThePointerIsInTheTitle) {
   EXPECT_EQ(device_.title(), shown);
 }
 
+// Zoomed by the user's keys the objects are not where they were: nothing
+// is picked until the next picture.
+TEST_F(WindowLinks, NothingIsPickedInAViewTheKeysChanged) {
+  pushKey(SDLK_KP_PLUS);
+  takeAll();
+  device_.pictureShown(1);
+  pushPointer(SDL_MOUSEBUTTONDOWN, 150, 150);
+  EXPECT_EQ(takeAll(), std::vector<std::uint16_t>{kKeySpace});
+  device_.pictureShown(2);
+  const std::string shown = device_.title();
+  pushPointer(SDL_MOUSEMOTION, 150, 150);
+  takeAll();
+  EXPECT_EQ(device_.title(), shown + " - Back");
+}
+
 TEST_F(WindowLinks, AClickFollowsALinkToAPicture) {
   // Picture 1's part links to picture 3: two pictures on.
   pushClick(150, 150);
