@@ -363,14 +363,18 @@ var zantObjects = (function () {
     tooltip.style.display = 'block';
   }
 
-  function onClick(event) {
+  // A click on the picture (web_page.js): an object found is selected and
+  // its link followed (a menu for several); true when one was found, so
+  // that the click does not go on to the next picture.
+  function clicked(event) {
     const i = objectAt(event);
     hideMenu();
-    if (i < 0) return;
+    if (i < 0) return false;
     select(i);
     const links = info.objects[i].links;
     if (links.length === 1) follow(linkOf(i, 0));
     else if (links.length > 1) showMenu(i, event.clientX + 4, event.clientY + 4);
+    return true;
   }
 
   function setLayer(name, shown) {
@@ -385,7 +389,6 @@ var zantObjects = (function () {
 
   canvas.addEventListener('mousemove', onMove);
   canvas.addEventListener('mouseleave', hideTooltip);
-  canvas.addEventListener('click', onClick);
   search.addEventListener('input', showFound);
   document.addEventListener('click', function (event) {
     if (!menu.contains(event.target) && event.target !== canvas) hideMenu();
@@ -414,6 +417,6 @@ var zantObjects = (function () {
             }) : []};
   }
 
-  return {runStarts: runStarts, waiting: waiting, keyTyped: keyTyped, apply: apply, select: select,
+  return {runStarts: runStarts, waiting: waiting, keyTyped: keyTyped, clicked: clicked, apply: apply, select: select,
           setLayer: setLayer, state: state};
 }());

@@ -311,6 +311,7 @@ var zantPage = (function () {
   }
 
   function pointerCommand(kind, x, y) {
+    if (window.zantObjects) zantObjects.keyTyped(0);
     if (!running || !device) return;
     module._zant_pointer(device, kind, x, y);
     wake();
@@ -353,7 +354,7 @@ var zantPage = (function () {
     const point = screenPoint(event);
     press = null;
     canvas.classList.remove('dragging');
-    if (clicked) onPictureClick(point);
+    if (clicked && !(window.zantObjects && zantObjects.clicked(event))) onPictureClick(point);
   }
 
   // A click on the picture that did not drag: the next picture, as Space.

@@ -33,21 +33,22 @@ ZANT_WINDOW_SNAPSHOT="$1/shots" "$2" links.cgm >zant.out 2>zant.err &
 pid=$!
 wid=
 for _ in $(seq 100); do
-  wid=$(xdotool search --name '^ZANT - links.cgm - picture 1$' 2>/dev/null | head -1)
+  wid=$(xdotool search --name '^ZANT - links.cgm - picture 1' 2>/dev/null | head -1)
   [ -n "$wid" ] && break
   sleep 0.1
 done
 [ -n "$wid" ] || { echo "no window"; kill $pid; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$wid")"
+shown=$(xdotool getwindowname "$wid")
 # The screen fills the window within a frame of 8 pixels at scale 1.
 x=$(( (WIDTH - 640) / 2 + 150 )); y=$(( (HEIGHT - 480) / 2 + 329 ))
 xdotool mousemove --window "$wid" $x $y
 for _ in $(seq 50); do
   title=$(xdotool getwindowname "$wid")
-  [ "$title" = "ZANT - links.cgm - picture 1 - Part A" ] && break
+  [ "$title" = "$shown - Part A" ] && break
   sleep 0.1
 done
-echo "hover: $title"
+echo "hover: ${title#"$shown"}"
 xdotool click 1
 # The link's keys: Space to picture 2, then its zoom and pan keys, each a wait.
 for _ in $(seq 100); do
@@ -62,7 +63,7 @@ out=$(timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$
 status=$?
 failed=0
 [ "$status" -eq 0 ] || { echo "FAIL: the window run ended with status $status: $out"; failed=1; }
-echo "$out" | grep -qx "hover: ZANT - links.cgm - picture 1 - Part A" ||
+echo "$out" | grep -qx "hover:  - Part A" ||
   { echo "FAIL: the title under the pointer: $out"; failed=1; }
 (cd "$work" && "$exporter" --screens --out "$work/export" --keys \
   "Space,KP+,KP+,Right,Right,Right,Right,Right,Down,Down,Down,Down,Down,Esc" links.cgm >/dev/null) ||

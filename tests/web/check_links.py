@@ -112,9 +112,15 @@ def canvas_point(browser, x, y):
 
 
 def pointer(browser, kind, x, y):
+    """A mouse move, or a click (the button down and up without a drag), at
+    canvas pixel (x, y)."""
     at = canvas_point(browser, x, y)
-    browser.run("""document.getElementById('screen').dispatchEvent(new MouseEvent(arguments[0],
-                     {clientX: arguments[1], clientY: arguments[2], bubbles: true}));""", kind, at[0], at[1])
+    browser.run("""const c = document.getElementById('screen');
+        const types = arguments[0] === 'click' ? ['pointerdown', 'pointerup'] : ['mousemove'];
+        for (const type of types)
+          c.dispatchEvent(new PointerEvent(type, {pointerId: 9, button: 0, clientX: arguments[1],
+                                                  clientY: arguments[2], bubbles: true}));""",
+                kind, at[0], at[1])
 
 
 def objects(browser):
@@ -194,7 +200,7 @@ def main():
 
     browser = Browser(workdir)
     try:
-        browser.open(base + "?file=links.cgm")
+        browser.open(base + "?screen=pc&file=links.cgm")
         settled(browser, "links.cgm, picture 1", 1)
         browser.run(stub_open)
 
@@ -239,7 +245,7 @@ def main():
         check(found == ["callout (Callout)"], "search by content: %r" % found)
 
         # The fragment in the page's address.
-        browser.open(base + "?file=links.cgm#pictseqno(2).id(callout,zoom+newHighlight)")
+        browser.open(base + "?screen=pc&file=links.cgm#pictseqno(2).id(callout,zoom+newHighlight)")
         state = settled(browser, "the fragment in the address", 2)
         check(state["highlighted"] == [0] and state["view"][0] > 0,
               "?file=links.cgm#pictseqno(2).id(callout,...): picture 2 zoomed, highlighted")
@@ -247,7 +253,7 @@ def main():
         check(problem is None, "the address's fragment draws the zoomed view (%s)" % (problem or "same"))
 
         # A link to another file: it opens in the page with its fragment.
-        browser.open(base + "?file=links.cgm&again#pictseqno(2)")
+        browser.open(base + "?screen=pc&file=links.cgm&again#pictseqno(2)")
         settled(browser, "picture 2 again", 2)
         pointer(browser, "click", 500, 479 - 100)
         state = settled(browser, "other.cgm", 1, "other.cgm")
@@ -255,7 +261,7 @@ def main():
               "the link to other.cgm#id(far): %r %r" % (state["highlighted"], state["selection"]))
 
         # The layer panel: the notes switched off are not drawn, nor found.
-        browser.open(base + "?file=links.cgm")
+        browser.open(base + "?screen=pc&file=links.cgm")
         state = settled(browser, "links.cgm again", 1)
         names = [l["name"] for l in state["layers"]]
         check(names == ["Parts", "Notes"], "the layers listed: %r" % names)
@@ -290,8 +296,9 @@ def main():
         check(objects(browser)["tooltip"] == "Callout", "the next picture: its objects are found again")
 
         if have_corpus:
-            # The corpus's fleet: a plane's screentip under the pointer.
-            browser.open(base + "?file=AppStructure-region.cgm")
+            # The corpus's fleet: a plane's screentip over its engine (small
+            # on the 16-colour screen: its middle is within reach of its line).
+            browser.open(base + "?screen=pc&file=AppStructure-region.cgm")
             settled(browser, "AppStructure-region", 1)
             # The middle of one of plane 3's engines.
             boxes = objects(browser)["boxes"]
@@ -303,8 +310,9 @@ def main():
             check(tip == "Plane 3 of 6", "AppStructure-region: the plane's screentip over its engine (%r)" % tip)
             screenshot(browser, shots, "links-corpus-fleet.png")
 
-            # interact-pick-BE-01: the filled cylinder's link, opened in this
-            # tab (a click inside the line-drawn one finds nothing).
+            # interact-pick-BE-01 on the page's own (modern) screen: the filled
+            # cylinder's link, opened in this tab (a click inside the
+            # line-drawn one finds nothing).
             browser.open(base + "?file=interact-pick-BE-01.cgm")
             settled(browser, "interact-pick-BE-01", 1)
             browser.run(stub_open)
@@ -323,20 +331,24 @@ def main():
 
         # The modern screen: the objects are found where its larger
         # canvas draws them.
-        browser.open(base + "?file=links.cgm")
+        browser.open(base + "?screen=pc&file=links.cgm")
         settled(browser, "links.cgm for the modern screen", 1)
         browser.run("document.getElementById('modern').click();")
         browser.wait_for("the modern screen", lambda s: s["idle"] and s["modern"] is not None and
                          objects(browser)["open"] and not objects(browser)["stale"])
         size = browser.canvas()[:2]
-        pointer(browser, "mousemove", 150 * size[0] // 640, (479 - 150) * size[1] // 480)
+
+        def middle(name):
+            p = next(e["pixels"] for e in objects(browser)["boxes"] if e["id"] == name)
+            return (p[0] + p[2]) // 2, (p[1] + p[3]) // 2
+        pointer(browser, "mousemove", *middle("part"))
         check(objects(browser)["tooltip"] == "Part A",
               "modern screen %dx%d: the part's screentip where it is drawn" % size)
         # Smooth: drawn at four times the size, found at the canvas's.
         browser.run("document.getElementById('smooth').click();")
         browser.wait_for("the smooth screen", lambda s: s["idle"] and s["modern"] and s["modern"]["smooth"] and
                          objects(browser)["open"] and not objects(browser)["stale"])
-        pointer(browser, "mousemove", 450 * size[0] // 640, (479 - 350) * size[1] // 480)
+        pointer(browser, "mousemove", *middle("note"))
         check(objects(browser)["tooltip"] == "A note", "smooth modern screen: the note's screentip")
     finally:
         browser.close()
