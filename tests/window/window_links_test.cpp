@@ -142,7 +142,7 @@ TEST_F(WindowLinks, NothingIsPickedInAViewTheKeysChanged) {
   pushKey(SDLK_KP_PLUS);
   takeAll();
   device_.pictureShown(1);
-  pushPointer(SDL_MOUSEBUTTONDOWN, 150, 150);
+  pushClick(150, 150);
   EXPECT_EQ(takeAll(), std::vector<std::uint16_t>{kKeySpace});
   device_.pictureShown(2);
   const std::string shown = device_.title();
