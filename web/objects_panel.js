@@ -64,6 +64,7 @@ var zantObjects = (function () {
   document.getElementById('message').after(selection);
   const panel = element('aside', 'objects-panel');
   panel.setAttribute('aria-label', 'objects');
+  panel.style.display = 'none';
   panel.innerHTML = '<h2>Layers</h2><ul id="layers"></ul>' +
     '<h2>Find objects</h2><input type="search" id="object-search" placeholder="name, id or content">' +
     '<ul id="found"></ul>';
@@ -239,6 +240,8 @@ var zantObjects = (function () {
   }
 
   function showAll() {
+    // The panel only for pictures with objects.
+    panel.style.display = info && info.objects.length ? '' : 'none';
     drawOverlay();
     showSelection();
     showLayers();
