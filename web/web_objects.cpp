@@ -17,7 +17,7 @@
 #include "driver/viewer.h"
 #include "objects/object_json.h"
 #include "platform/console.h"
-#include "platform/raster_device.h"
+#include "raster/raster_device.h"
 
 namespace {
 
