@@ -127,6 +127,7 @@ check-web: web
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANT_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target zant-export
 	python3 tests/web/check_web.py $(BUILD)-web/site $(BUILD)/zant-export
+	python3 tests/web/check_links.py $(BUILD)-web/site $(BUILD)/zant-export
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-bench $(BUILD)-web

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/window_device.h"
+#include "window_links.h"
 
 int main(int argc, char** argv) {
   zant::ensureStandardDescriptors();
@@ -33,7 +34,19 @@ int main(int argc, char** argv) {
     zant::ViewerSettings configured;
     if (zant::readConfiguration(configured, host) == 0) modern = configured.modernViewer != 0;
   }
-  zant::WindowDevice device(modern, strokedText);
+  std::vector<std::string> options;
+  std::vector<std::string> files;
+  for (const std::string& a : args) (a.size() > 1 && a[0] == '-' ? options : files).push_back(a);
+  zant::LinkedWindowDevice device(modern, strokedText, files);
   zant::StdoutConsole console;
-  return zant::runZant(device, console, host, args);
+  int status = zant::runZant(device, console, host, args);
+  // A link to another CGM file: the window shows it next, with the link's fragment.
+  while (!device.followed().path.empty()) {
+    const zant::FollowedFile next = device.followed();
+    device.startOn(next);
+    std::vector<std::string> nextArgs = options;
+    nextArgs.push_back(next.path);
+    status = zant::runZant(device, console, host, nextArgs);
+  }
+  return status;
 }

@@ -157,9 +157,9 @@ extern "C" {
 // in true colour, smoothed when `smooth` is not 0, as zant-export --size WxH
 // --colour true [--smooth] draws them. Returns the viewer's exit status, or
 // 2 when the adapter, the key script or the screen's size is wrong (said on
-// the page).
+// the page). The layers named in `hiddenLayers` (one a line) are not drawn.
 EMSCRIPTEN_KEEPALIVE int zant_run(const char* arguments, const char* adapter, const char* keys,
-                                  int modernWidth, int modernHeight, int smooth) {
+                                  int modernWidth, int modernHeight, int smooth, const char* hiddenLayers) {
   // The page's controls are the shared options of zant-export's command
   // line: --adapter, and for the modern screen --size WxH --colour true
   // [--smooth]. Its messages name the controls.
@@ -189,6 +189,7 @@ EMSCRIPTEN_KEEPALIVE int zant_run(const char* arguments, const char* adapter, co
   PageConsole console(device);
   zant::HostEnvironment host;
   host.programPath = "/zant/zant";
+  host.hiddenLayers = splitLines(hiddenLayers);
   pageRunStarted(&device);
   const int status = zant::runZant(device, console, host, splitLines(arguments));
   device.nosound();

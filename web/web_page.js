@@ -197,6 +197,7 @@ var zantPage = (function () {
     waits = number;
     idle = isIdle;
     if (typeof zantPage.onWait === 'function') zantPage.onWait(number);
+    if (window.zantObjects) zantObjects.waiting(shownFile, picture, isIdle);
   }
 
   function keyAwaited(resolve) {
@@ -310,6 +311,7 @@ var zantPage = (function () {
   }
 
   function pointerCommand(kind, x, y) {
+    if (window.zantObjects) zantObjects.keyTyped(0);
     if (!running || !device) return;
     module._zant_pointer(device, kind, x, y);
     wake();
@@ -352,7 +354,7 @@ var zantPage = (function () {
     const point = screenPoint(event);
     press = null;
     canvas.classList.remove('dragging');
-    if (clicked) onPictureClick(point);
+    if (clicked && !(window.zantObjects && zantObjects.clicked(event))) onPictureClick(point);
   }
 
   // A click on the picture that did not drag: the next picture, as Space.
@@ -404,12 +406,14 @@ var zantPage = (function () {
   // --- keys ---------------------------------------------------------------------
 
   function typeKey(key) {
+    if (window.zantObjects) zantObjects.keyTyped(key);
     if (!running || !device) return;
     module._zant_type_key(device, key);
     wake();
   }
 
   function typeCharacter(code) {
+    if (window.zantObjects) zantObjects.keyTyped(code);
     if (!running || !device) return;
     module._zant_type_character(device, code);
     wake();
@@ -488,10 +492,11 @@ var zantPage = (function () {
     showCounter();
     running = true;
     ended = false;
+    const hidden = window.zantObjects ? zantObjects.runStarts(files, viewerOptions(), adapter, screen) : '';
     Promise.resolve(module.ccall('zant_run', 'number',
-                                 ['string', 'string', 'string', 'number', 'number', 'number'],
+                                 ['string', 'string', 'string', 'number', 'number', 'number', 'string'],
                                  [args.join('\n'), adapter, keys, screen ? screen.width : 0,
-                                  screen ? screen.height : 0, screen && screen.smooth ? 1 : 0],
+                                  screen ? screen.height : 0, screen && screen.smooth ? 1 : 0, hidden],
                                  {async: true}))
       .catch(function (error) { message('The viewer stopped: ' + error); })
       .then(finishRun);
@@ -733,6 +738,11 @@ var zantPage = (function () {
     typeNamed: typeNamed, openFiles: openFiles, openSample: openSample, run: run,
     savePicture: savePicture, state: state,
     onWait: null,
+    // For the objects panel: the module, a run answered first by `keys`,
+    // a file read from an address.
+    module: function () { return module; },
+    runWithKeys: function (keys) { scriptKeys = keys; run(); },
+    openFromAddress: openFromAddress,
   };
   document.addEventListener('DOMContentLoaded', start);
   if (document.readyState !== 'loading') setTimeout(start, 0);

@@ -159,6 +159,19 @@ bool modelTakes(ApplicationStructures& s, std::size_t bytes) {
 
 }  // namespace
 
+namespace {
+
+// Whether `object` is a layer the user hid, by its identifier or its name.
+bool isHiddenLayer(const ApplicationStructures& s, const ApsObject* object) {
+  if (s.hiddenLayers.empty() || object == nullptr || object->type != "layer") return false;
+  for (const std::string& name : s.hiddenLayers) {
+    if (name == object->id || (!object->layername.empty() && name == object->layername)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 SdrContext sdrContextOf(const Interpreter& in) {
   const MetafileState& m = in.metafile;
   return {in.reader.precisions, m.colourPrecision, m.colourIndexPrecision,
@@ -218,7 +231,8 @@ void beginApplicationStructure(Interpreter& in) {
   } else {
     picture.cut = true;
   }
-  s.visible[s.depth] = shown ? 1 : 0;
+  const bool hidden = isHiddenLayer(s, index >= 0 ? &picture.objects[static_cast<std::size_t>(index)] : nullptr);
+  s.visible[s.depth] = shown && !hidden ? 1 : 0;
   s.object[s.depth] = index;
   ++s.depth;
 }
@@ -245,6 +259,7 @@ void applicationStructureAttribute(Interpreter& in) {
   if (!modelTakes(s, sizeof(ApsAttribute) + a.type.size() + 2 * footprint(a.record))) return;
   readWebCgmAttribute(*object, a);
   object->attributes.push_back(std::move(a));
+  if (isHiddenLayer(s, object)) s.visible[s.depth - 1] = 0;
 }
 
 void endApplicationStructure(Interpreter& in) {

@@ -93,6 +93,9 @@ struct ApplicationStructures {
   std::uint8_t visible[kStructureDepthMax] = {};
   std::int32_t object[kStructureDepthMax] = {};
   PictureStructures picture;
+  // Layers the viewer's user hid (by 'layername' or identifier): drawn as
+  // if their visibility were off. Kept across pictures.
+  std::vector<std::string> hiddenLayers;
   // The structures begun on the surface and not yet ended there; none are
   // begun while pictures before the one drawn by number are read past.
   std::int32_t onSurface = 0;

@@ -153,6 +153,7 @@ std::vector<std::string> keyHelpLines() {
       "Esc or q              quit",
       "Ctrl+W, Ctrl+Q        close the window",
       "F1 or ?               this help; ? or Esc closes it",
+      "O                     open the web link a click printed",
   };
 }
 

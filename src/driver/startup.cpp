@@ -227,6 +227,7 @@ void closePictureFile(Viewer& v) {
 int runZant(ViewerConsole& device, Console& console, const HostEnvironment& host,
             const std::vector<std::string>& args) {
   Viewer viewer(device, console);
+  viewer.interpreter.structures.hiddenLayers = host.hiddenLayers;
   int status = runViewer(viewer, host, args);
   console.flush();
   return status;

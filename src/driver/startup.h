@@ -17,6 +17,9 @@ struct HostEnvironment {
   std::string configHome;     // $XDG_CONFIG_HOME, or empty
   std::string home;           // $HOME, or empty
   std::string systemConfig;   // the system's configuration directory ("/etc/zant/"), or empty
+  // Layers of the pictures (their 'layername' or identifier) drawn as
+  // hidden, for the front ends' layer switches.
+  std::vector<std::string> hiddenLayers;
 };
 
 // Reads the environment of this process (argv0 is a fallback for the path).

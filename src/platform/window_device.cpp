@@ -433,14 +433,23 @@ void WindowDevice::handleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
       if (buttonDown_ && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
         pointerMoved(event.motion.x, event.motion.y);
+      } else {
+        double fx = 0;
+        double fy = 0;
+        if (pictureFraction(event.motion.x, event.motion.y, &fx, &fy)) pointerHovered(fx, fy);
       }
       break;
     case SDL_MOUSEBUTTONUP:
       // A left click that did not drag goes on as Space does: the next
-      // picture, or at a prompt the file shown.
+      // picture, or at a prompt the file shown; unless a subclass takes it.
       if (event.button.button == SDL_BUTTON_LEFT && buttonDown_) {
         buttonDown_ = false;
-        if (!dragging_) typeKey(kKeySpace);
+        double fx = 0;
+        double fy = 0;
+        if (!dragging_ &&
+            !(pictureFraction(event.button.x, event.button.y, &fx, &fy) && pointerClicked(fx, fy))) {
+          typeKey(kKeySpace);
+        }
         dragging_ = false;
       }
       break;
@@ -536,6 +545,7 @@ void WindowDevice::handleKeyDown(const SDL_Event& event) {
 }
 
 void WindowDevice::typeKey(std::uint16_t key) {
+  if (keyTaken(key)) return;
   if (keys_.queue.size() < kKeyboardBufferKeys) keys_.queue.push_back(key);
 }
 
@@ -647,6 +657,23 @@ bool WindowDevice::showMessage(const std::string& text) {
   bioskey(kKeyRead);
   panel_.clear();
   if (opened) closegraph();
+  return true;
+}
+
+bool WindowDevice::pictureFraction(int x, int y, double* fx, double* fy) const {
+  // The shown rectangle is in the renderer's pixels, events in the window's.
+  int outputWidth = 0;
+  int outputHeight = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  if (renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (shown_.w <= 0 || shown_.h <= 0 || windowWidth <= 0 || windowHeight <= 0) return false;
+  const double px = static_cast<double>(x) * outputWidth / windowWidth;
+  const double py = static_cast<double>(y) * outputHeight / windowHeight;
+  if (px < shown_.x || py < shown_.y || px >= shown_.x + shown_.w || py >= shown_.y + shown_.h) return false;
+  *fx = (px - shown_.x + 0.5) / shown_.w;
+  *fy = (py - shown_.y + 0.5) / shown_.h;
   return true;
 }
 

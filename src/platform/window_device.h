@@ -107,6 +107,26 @@ class WindowDevice : public RasterDevice {
 
  protected:
   void screenChanged() override;
+  // The pointer over the shown picture, as fractions of its width and
+  // height (0 at the left and top, 1 at the right and bottom). A click a
+  // subclass takes (true) does not go on as Space does.
+  virtual void pointerHovered(double x, double y) {
+    (void)x;
+    (void)y;
+  }
+  virtual bool pointerClicked(double x, double y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
+  // A key typed in the window, before it is queued; true: a subclass took it.
+  virtual bool keyTaken(std::uint16_t key) {
+    (void)key;
+    return false;
+  }
+  // A key typed on the keyboard: queued unless the keyboard is full.
+  void typeKey(std::uint16_t key);
+  void setTitle(std::string title);
 
  private:
   bool initVideo();
@@ -125,13 +145,12 @@ class WindowDevice : public RasterDevice {
   void handleEvent(const SDL_Event& event);
   void handleKeyDown(const SDL_Event& event);
   void handleText(const char* text);
-  // A key typed on the keyboard: queued unless the keyboard is full.
-  void typeKey(std::uint16_t key);
+  // A window position as fractions of the shown picture; false outside it.
+  bool pictureFraction(int x, int y, double* fx, double* fy) const;
   TerminalKeyboard& terminal();
   bool openAudio();
   static void fillAudio(void* self, std::uint8_t* stream, int length);
 
-  void setTitle(std::string title);
   void toggleFullScreen();
 
   // The pointer: a wheel notch or a drag becomes an action and the key
