@@ -858,6 +858,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
   EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
   options.frameBudget = budget;
   options.drawingThreads = threads;
+  options.threadsFromKeptBytes = 0;  // small pictures drawn by the threads too
   options.keptBudget = keptBudget;
   HostEnvironment host;
   host.programPath = dir.file("bin/zant-export");

@@ -595,6 +595,7 @@ HeadlessOptions deviceOptions(const ExportOptions& options) {
   device.frameBudget = options.frameBudget;
   device.drawingThreads = options.drawingThreads;
   device.keptBudget = options.keptBudget;
+  device.threadsFromKeptBytes = options.threadsFromKeptBytes;
   return device;
 }
 

@@ -66,6 +66,9 @@ struct ExportOptions : ScreenOptions {
   // The most the drawing calls kept for such a screen may take for one
   // picture (tests make it small).
   std::size_t keptBudget = kKeptDrawingBudget;
+  // The kept drawing from which a picture is worth the threads (tests make
+  // it 0).
+  std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
   std::vector<std::string> viewerOptions;  // the viewer's own, each beginning with "-"
   std::vector<std::string> files;
   // The recording mode's viewer arguments: options and files in the order given.

@@ -22,6 +22,7 @@ BandOptions bandOptionsOf(const HeadlessOptions& options) {
   bands.frameBudget = options.frameBudget;
   bands.drawingThreads = options.drawingThreads;
   bands.keptBudget = options.keptBudget;
+  bands.threadsFromKeptBytes = options.threadsFromKeptBytes;
   bands.dpi = options.dpi;
   return bands;
 }

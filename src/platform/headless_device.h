@@ -81,6 +81,9 @@ struct HeadlessOptions {
   // The most a picture's kept drawing calls may take (bytes; tests make it
   // small).
   std::size_t keptBudget = kKeptDrawingBudget;
+  // A screen drawn at once is drawn by the threads only when its picture
+  // kept at least this much drawing (tests make it 0).
+  std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
 };
 
 class HeadlessDevice : public BandedRaster {

@@ -107,8 +107,7 @@ void BandedRaster::resizeScreen(int width, int height) {
 }
 
 int machineDrawingThreads() {
-  const unsigned machine = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(machine), 1, kMostDrawingThreads);
+  return std::clamp(processorsToUse(), 1, kMostDrawingThreads);
 }
 
 // --- drawing in bands -----------------------------------------------------
@@ -503,20 +502,28 @@ void BandedRaster::drawKept(const BandedRaster& source, int top, int rows) {
   redrawing_ = false;
 }
 
-std::vector<std::unique_ptr<BandedRaster>> BandedRaster::bandDevices(int count) const {
+std::vector<std::unique_ptr<BandedRaster>>& BandedRaster::bandDevices(int count) {
   // Each set up as this one was, to draw this one's kept calls into a band;
-  // this device's own state is only read meanwhile.
+  // this device's own state is only read meanwhile. Drawing a band starts
+  // from the kept calls' own state, so a device that drew a band of the
+  // picture before serves as a new one would.
+  const ModernScreen& screen = modernScreen()->screen();
+  const bool fits = static_cast<int>(bandStore_.size()) == count &&
+                    (count == 0 || (bandStore_[0]->driver_ == driver_ && bandStore_[0]->mode_ == mode_ &&
+                                    bandStore_[0]->modernScreen()->screen().width == screen.width &&
+                                    bandStore_[0]->modernScreen()->screen().height == screen.height));
+  if (fits) return bandStore_;
+  bandStore_.clear();
   BandOptions bandOptions;
   bandOptions.modern = options_.modern;
   bandOptions.frameBudget = static_cast<std::size_t>(-1);
-  std::vector<std::unique_ptr<BandedRaster>> bands;
   for (int k = 0; k < count; ++k) {
     std::unique_ptr<BandedRaster> band = std::make_unique<BandScreen>(adapter(), bandOptions);
     band->setModernLiveRows(0);
     band->initgraph(driver_, mode_);
-    bands.push_back(std::move(band));
+    bandStore_.push_back(std::move(band));
   }
-  return bands;
+  return bandStore_;
 }
 
 // The threads take the bands in order as they come free, at most
@@ -530,7 +537,7 @@ int BandedRaster::writeBandsInTurns(const std::string* path) {
   thinKeptChains();
   const int total = (modern->height() + bandRows_ - 1) / bandRows_;
   const int window = bandsHeld_;
-  std::vector<std::unique_ptr<BandedRaster>> devices = bandDevices(window);
+  std::vector<std::unique_ptr<BandedRaster>>& devices = bandDevices(window);
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::uint8_t> drawn(static_cast<std::size_t>(total), 0);
@@ -626,7 +633,7 @@ int BandedRaster::writeBandsInTurns(const std::string* path) {
 int BandedRaster::writeBandsAtOnce(const std::string* path) {
   TrueColourRaster* modern = modernScreen();
   thinKeptChains();
-  std::vector<std::unique_ptr<BandedRaster>> bands = bandDevices(bandCount_);
+  std::vector<std::unique_ptr<BandedRaster>>& bands = bandDevices(bandCount_);
   const ShownColours shown = shownColours();
   const int factor = modern->factor();
   const int width = modern->screen().width;
@@ -651,7 +658,7 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
         }
       }
     };
-    if (workers_) {
+    if (workers_ && keptBytes() >= options_.threadsFromKeptBytes) {
       workers_->run(work);
     } else {
       work();

@@ -26,9 +26,12 @@ namespace zant {
 // calls come; a screen drawn in bands keeps nothing more, and the picture
 // is drawn only as far as its calls were kept (keptInPart).
 inline constexpr std::size_t kKeptDrawingBudget = std::size_t{128} << 20;
+// A picture whose kept drawing takes fewer bytes is drawn by one thread:
+// waking the others would cost more than its drawing.
+inline constexpr std::size_t kThreadsFromKeptBytes = std::size_t{64} << 10;
 
-// The threads zant-export draws a large modern screen with: the machine's,
-// at most kMostDrawingThreads.
+// The threads zant-export draws a large modern screen with: those of the
+// processors the run may use, at most kMostDrawingThreads.
 inline constexpr int kMostDrawingThreads = 16;
 // Screens of fewer drawing pixels are not worth the threads.
 inline constexpr std::int64_t kBandsAtOnceFromPixels = std::int64_t{1} << 20;
@@ -47,6 +50,9 @@ struct BandOptions {
   // The most a picture's kept drawing calls may take (bytes; tests make it
   // small).
   std::size_t keptBudget = kKeptDrawingBudget;
+  // A screen drawn at once is drawn by the threads only when its picture
+  // kept at least this much drawing (tests make it 0).
+  std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
   // The resolution written into each picture (pixels per inch; 0: none).
   int dpi = 0;
 };
@@ -164,8 +170,10 @@ class BandedRaster : public RasterDevice {
   // by bandThreads_ threads, bandsHeld_ at most at a time, and written in
   // order (with no path, draws them and writes nothing).
   int writeBandsInTurns(const std::string* path);
-  // Devices to draw `count` bands of this one's kept calls.
-  std::vector<std::unique_ptr<BandedRaster>> bandDevices(int count) const;
+  // Devices to draw `count` bands of this one's kept calls: those of the
+  // picture before when they fit, so that their frames are not asked of
+  // the system (and faulted in) again for every picture.
+  std::vector<std::unique_ptr<BandedRaster>>& bandDevices(int count);
 
   // Runs `draw` as one call of the viewer's.
   template <typename Draw>
@@ -181,6 +189,7 @@ class BandedRaster : public RasterDevice {
   std::unique_ptr<WorkerThreads> workers_;  // when bands are drawn or chains thinned by threads
   int bandCount_ = 0;  // the bands drawn at once, bandRows_ rows each
   int bandsHeld_ = 1;  // of a screen drawn in bands, the bands held at once
+  std::vector<std::unique_ptr<BandedRaster>> bandStore_;  // the bands' devices, kept between pictures
   int driver_ = 0;  // as initgraph was last called, for the bands' devices
   int mode_ = 0;
   int depth_ = 0;
