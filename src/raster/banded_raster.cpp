@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/memory.h"
 #include "platform/png_writer.h"
 #include "raster/chain_thinning.h"
 
@@ -642,7 +643,15 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
   // each band's rows by the thread that drew it.
   const bool gather = path != nullptr && !shown.transparent &&
                       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= kPngPaletteTryPixels;
-  std::vector<std::uint8_t> rgb(gather ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0);
+  // Kept for the next picture; every byte is written before it is read.
+  const std::size_t rgbBytes = gather ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0;
+  if (rgbBytes > gatheredBytes_) {
+    gathered_.reset();
+    gathered_.reset(new std::uint8_t[rgbBytes]);
+    gatheredBytes_ = rgbBytes;
+    adviseHugePages(gathered_.get(), rgbBytes);
+  }
+  std::uint8_t* const rgb = gathered_.get();
   {
     std::atomic<int> next{0};
     const auto work = [&] {
@@ -654,7 +663,7 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
         const int last = std::min(height, (k + 1) * bandRows_ / factor);
         for (int y = k * bandRows_ / factor; y < last; ++y) {
           band.modernScreen()->writeRows(y, 1, shown, rgba.data());
-          rgbaToRgb(rgba.data(), width, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
+          rgbaToRgb(rgba.data(), width, rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
         }
       }
     };
@@ -665,7 +674,7 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
     }
   }
   if (path == nullptr) return kPngOk;
-  if (gather) return writeOpaquePng(*path, rgb.data(), width, height, options_.dpi);
+  if (gather) return writeOpaquePng(*path, rgb, width, height, options_.dpi);
   return writeRowsPng(
       *path, modern->screen().width, modern->screen().height, shown.transparent,
       [this, &bands, factor, &shown](int y, std::uint8_t* rgba) {

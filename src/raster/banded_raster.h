@@ -190,6 +190,8 @@ class BandedRaster : public RasterDevice {
   int bandCount_ = 0;  // the bands drawn at once, bandRows_ rows each
   int bandsHeld_ = 1;  // of a screen drawn in bands, the bands held at once
   std::vector<std::unique_ptr<BandedRaster>> bandStore_;  // the bands' devices, kept between pictures
+  std::unique_ptr<std::uint8_t[]> gathered_;  // an opaque picture's RGB rows, gathered to be written
+  std::size_t gatheredBytes_ = 0;
   int driver_ = 0;  // as initgraph was last called, for the bands' devices
   int mode_ = 0;
   int depth_ = 0;
