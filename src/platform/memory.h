@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace zant {
 
@@ -47,6 +48,16 @@ inline void adviseHugePages(void* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
+}
+
+// Room for n elements in v; a new block asks for huge pages before it is
+// first touched (v's elements are then put in by the caller).
+template <class T>
+void reserveOnHugePages(std::vector<T>& v, std::size_t n) {
+  if (n <= v.capacity()) return;
+  v.clear();
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
 }
 
 }  // namespace zant

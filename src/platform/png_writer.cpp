@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/memory.h"
+
 namespace zant {
 namespace {
 
@@ -254,6 +256,7 @@ int writeJob(const std::string& path, PngJob job) {
 bool buildPalette(const std::uint8_t* rgb, std::size_t pixels, std::vector<PngColour>& palette,
                   std::vector<std::uint8_t>& indices) {
   palette.clear();
+  reserveOnHugePages(indices, pixels);
   indices.resize(pixels);
   constexpr std::size_t kSlots = 1024;  // a power of two, well above 256
   constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
@@ -354,7 +357,9 @@ int writeRowsPng(const std::string& path, int width, int height, bool alpha,
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!alpha && pixels <= kPngPaletteTryPixels) {
     // The rows gathered first, to count the colours.
-    std::vector<std::uint8_t> rgb(pixels * 3);
+    std::vector<std::uint8_t> rgb;
+    reserveOnHugePages(rgb, pixels * 3);
+    rgb.resize(pixels * 3);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
     for (int y = 0; y < height; ++y) {
       row(y, rgba.data());

@@ -87,12 +87,7 @@ void TrueColourRaster::clear() {
 
 void TrueColourRaster::resetStore(std::uint32_t fill) {
   const std::size_t count = static_cast<std::size_t>(screen_.width) * static_cast<std::size_t>(bandRows_ / factor_);
-  if (count > pixels_.capacity()) {
-    // A new frame: huge pages asked for before its first touch.
-    pixels_.clear();
-    pixels_.reserve(count);
-    adviseHugePages(pixels_.data(), count * sizeof(std::uint32_t));
-  }
+  reserveOnHugePages(pixels_, count);  // a new frame: huge pages before its first touch
   pixels_.assign(count, fill);
   samples_.clear();
   freeBlocks_.clear();
