@@ -835,11 +835,13 @@ class ShapeProbe {
 // those whose files are kept, are read past without drawing them. False
 // when the start failed.
 bool writePictures(const ExportOptions& options, const HostEnvironment& host,
-                   const std::string& path, PictureWriter& writer, Console& console) {
+                   const std::string& path, PictureWriter& writer, Console& console, BandStore* bands) {
   std::unique_ptr<HeadlessDevice> screen;
   VectorScreen* vector = nullptr;
   if (options.format == PictureFormat::kPng) {
-    screen = std::make_unique<HeadlessDevice>(deviceOptions(options));
+    HeadlessOptions settings = deviceOptions(options);
+    settings.bandStore = bands;
+    screen = std::make_unique<HeadlessDevice>(settings);
   } else {
     auto made = std::make_unique<VectorScreen>(vectorDeviceOptions(options), vectorFormatOf(options.format),
                                                options.dpi > 0 ? options.dpi : options.paper >= 0 ? 300 : 0);
@@ -882,9 +884,10 @@ bool writePictures(const ExportOptions& options, const HostEnvironment& host,
 // the listing of the file): each picture's last view goes to the writer.
 // False when the start failed.
 bool playKeys(const ExportOptions& options, const HostEnvironment& host, const std::string& path,
-              PictureWriter& writer, Console& console) {
+              PictureWriter& writer, Console& console, BandStore* bands) {
   HeadlessOptions settings = deviceOptions(options);
   settings.sink = &writer;
+  settings.bandStore = bands;
   HeadlessDevice device(settings);
   Viewer viewer(device, console);
   return runViewerOnFile(viewer, host, options.viewerOptions, path, options.forcedBackground,
@@ -954,9 +957,10 @@ class PictureAside {
 };
 
 // Converts one file the plan let through: its pictures written, its
-// messages, listing and manifest lines to `streams`.
+// messages, listing and manifest lines to `streams`; bands: where the
+// bands' devices are kept for the next file (null: none kept).
 void convertFile(const ExportOptions& options, const HostEnvironment& host, FileWork& work,
-                 FileStreams streams, EndSignals& signals) {
+                 FileStreams streams, EndSignals& signals, BandStore* bands) {
   const bool listing = exportLists(options);
   std::unique_ptr<PictureAside> aside;
   std::string target = options.outputFile;
@@ -973,8 +977,8 @@ void convertFile(const ExportOptions& options, const HostEnvironment& host, File
   PictureWriter writer(options, work, streams, signals, target);
   BatchConsole console;
   const bool started = listing || !options.keys.empty()
-                           ? playKeys(options, host, work.path, writer, console)
-                           : writePictures(options, host, work.path, writer, console);
+                           ? playKeys(options, host, work.path, writer, console, bands)
+                           : writePictures(options, host, work.path, writer, console, bands);
   const std::string text = console.take();
   const std::string errors = console.takeErrors();
   if (!started) {
@@ -1193,10 +1197,11 @@ RunTotals convertInTurn(const ExportOptions& options, const HostEnvironment& hos
   RunTotals totals;
   // The names go into the manifest and the PDF's outline.
   const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
+  BandStore bands;  // the frames of one file's bands drawn again into for the next
   for (FileWork& work : works) {
     lookAt(work, names);
     planFile(options, options.files, work, plan, streams);
-    if (work.convert) convertFile(options, host, work, streams, signals);
+    if (work.convert) convertFile(options, host, work, streams, signals, &bands);
     if (streams.manifest != nullptr) std::fflush(streams.manifest);
     closeStandardInput(work);
     if (!addUp(work, totals, streams.err)) break;
@@ -1261,7 +1266,7 @@ RunTotals convertAtOnce(const ExportOptions& given, const HostEnvironment& host,
           changed.notify_all();
         }
       }
-      if (go) convertFile(options, host, file, own, signals);
+      if (go) convertFile(options, host, file, own, signals, nullptr);
       closeStandardInput(file);
       file.check.names.clear();
       {

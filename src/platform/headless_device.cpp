@@ -23,6 +23,7 @@ BandOptions bandOptionsOf(const HeadlessOptions& options) {
   bands.drawingThreads = options.drawingThreads;
   bands.keptBudget = options.keptBudget;
   bands.threadsFromKeptBytes = options.threadsFromKeptBytes;
+  bands.bandStore = options.bandStore;
   bands.dpi = options.dpi;
   return bands;
 }

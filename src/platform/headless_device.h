@@ -101,6 +101,9 @@ struct HeadlessOptions {
   // A screen drawn at once is drawn by the threads only when its picture
   // kept at least this much drawing (tests make it 0).
   std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
+  // Where the bands' devices are kept for the next file of a run (null:
+  // by the device itself, for its own pictures).
+  BandStore* bandStore = nullptr;
 };
 
 class HeadlessDevice : public BandedRaster {

@@ -507,14 +507,19 @@ std::vector<std::unique_ptr<BandedRaster>>& BandedRaster::bandDevices(int count)
   // Each set up as this one was, to draw this one's kept calls into a band;
   // this device's own state is only read meanwhile. Drawing a band starts
   // from the kept calls' own state, so a device that drew a band of the
-  // picture before serves as a new one would.
+  // picture before (or of the file before) serves as a new one would.
+  std::vector<std::unique_ptr<BandedRaster>>& store =
+      options_.bandStore != nullptr ? options_.bandStore->devices : bandStore_;
   const ModernScreen& screen = modernScreen()->screen();
-  const bool fits = static_cast<int>(bandStore_.size()) == count &&
-                    (count == 0 || (bandStore_[0]->driver_ == driver_ && bandStore_[0]->mode_ == mode_ &&
-                                    bandStore_[0]->modernScreen()->screen().width == screen.width &&
-                                    bandStore_[0]->modernScreen()->screen().height == screen.height));
-  if (fits) return bandStore_;
-  bandStore_.clear();
+  const auto alike = [&](const BandedRaster& band) {
+    const ModernScreen& its = band.modernScreen()->screen();
+    return band.driver_ == driver_ && band.mode_ == mode_ && band.adapter() == adapter() &&
+           its.width == screen.width && its.height == screen.height && its.trueColour == screen.trueColour &&
+           its.smooth == screen.smooth && its.transparent == screen.transparent &&
+           its.strokedText == screen.strokedText;
+  };
+  if (static_cast<int>(store.size()) == count && (count == 0 || alike(*store[0]))) return store;
+  store.clear();
   BandOptions bandOptions;
   bandOptions.modern = options_.modern;
   bandOptions.frameBudget = static_cast<std::size_t>(-1);
@@ -522,9 +527,9 @@ std::vector<std::unique_ptr<BandedRaster>>& BandedRaster::bandDevices(int count)
     std::unique_ptr<BandedRaster> band = std::make_unique<BandScreen>(adapter(), bandOptions);
     band->setModernLiveRows(0);
     band->initgraph(driver_, mode_);
-    bandStore_.push_back(std::move(band));
+    store.push_back(std::move(band));
   }
-  return bandStore_;
+  return store;
 }
 
 // The threads take the bands in order as they come free, at most
@@ -674,7 +679,7 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
     }
   }
   if (path == nullptr) return kPngOk;
-  if (gather) return writeOpaquePng(*path, rgb, width, height, options_.dpi);
+  if (gather) return writeOpaquePng(*path, rgb, width, height, options_.dpi, &pngScratch_);
   return writeRowsPng(
       *path, modern->screen().width, modern->screen().height, shown.transparent,
       [this, &bands, factor, &shown](int y, std::uint8_t* rgba) {
@@ -705,7 +710,7 @@ int BandedRaster::writeModernScreen(const std::string& path) {
           }
           modern->writeRows(y, 1, shown, rgba);
         },
-        options_.dpi);
+        options_.dpi, &pngScratch_);
     // The live drawing goes on into no rows at all.
     if (bandRows_ > 0) modern->setBand(0, 0);
     return result;

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/png_writer.h"
 #include "platform/worker_threads.h"
 #include "raster/raster_device.h"
 #include "raster/span_runs.h"
 
 namespace zant {
+
+struct BandStore;
 
 // The most the drawing calls kept for a modern screen drawn when it is
 // written (in bands, or by threads at once) may take for one picture. Past
@@ -55,6 +58,9 @@ struct BandOptions {
   std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
   // The resolution written into each picture (pixels per inch; 0: none).
   int dpi = 0;
+  // Where the bands' devices are kept for the next file of a run (null:
+  // by the raster itself, for its own pictures).
+  BandStore* bandStore = nullptr;
 };
 
 class BandedRaster : public RasterDevice {
@@ -192,6 +198,7 @@ class BandedRaster : public RasterDevice {
   std::vector<std::unique_ptr<BandedRaster>> bandStore_;  // the bands' devices, kept between pictures
   std::unique_ptr<std::uint8_t[]> gathered_;  // an opaque picture's RGB rows, gathered to be written
   std::size_t gatheredBytes_ = 0;
+  PngScratch pngScratch_;  // the PNG writer's blocks, kept between pictures
   int driver_ = 0;  // as initgraph was last called, for the bands' devices
   int mode_ = 0;
   int depth_ = 0;
@@ -216,6 +223,12 @@ class BandedRaster : public RasterDevice {
   // Thins the chains kept as kThinLater (by the worker threads) and keeps
   // them as kDrawThinned, before the kept calls are drawn again.
   void thinKeptChains();
+};
+
+// The devices that draw a modern screen's bands, kept by a run for the
+// pictures of its next file (used by one raster at a time).
+struct BandStore {
+  std::vector<std::unique_ptr<BandedRaster>> devices;
 };
 
 }  // namespace zant
