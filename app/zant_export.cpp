@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   // Memory freed after a picture (the PNG compressor's tables, a frame) is
   // kept for the next instead of going back to the system and being faulted
   // in again: 33 page faults a picture fewer on the 640-wide screen.
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   zant::ExportOptions options;
