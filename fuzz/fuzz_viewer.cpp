@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (which == 7) options.frameBudget = std::size_t{16} << 20;  // 3 bands
     if (which == 5) options.frameBudget = std::size_t{8} << 20;   // 10 bands, 4 held
     if (which == 4 || which == 5) options.drawingThreads = 2;
+    if (which == 4) options.threadsFromKeptBytes = 0;
     if (which == 4 || which == 7) options.keptBudget = std::size_t{256} << 10;
     options.sink = &redraw;
     vectorFormat = (data[size - 1] >> 3) & 3;

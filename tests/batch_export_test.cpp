@@ -602,6 +602,81 @@ TEST(BatchExport, EgaScreensAtTheirOwnShapeOrAtFourToThree) {
   }
 }
 
+TEST(BatchExport, PicturesWrittenWhileTheNextAreDrawnAreThoseWrittenInTurn) {
+  // Two files of several pictures, one picture refused for a FIFO in its
+  // place while those before it are being written: with writers
+  // in the background the PNGs are the same bytes, and everything said
+  // (the listing, the refusals, the manifest) comes in the same order.
+  struct Run {
+    int status = 0;
+    std::string said;
+    std::string manifest;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pngs;
+  };
+  const auto convert = [](const std::vector<std::string>& screen, int writers) {
+    testing::TempDir dir;
+    dir.write("a.cgm", pictures(6));
+    dir.write("b.cgm", pictures(3));
+    fs::create_directories(dir.file("out"));
+    dir.writeText("out/a-003.png", "mine");
+    EXPECT_EQ(mkfifo(dir.file("out/a-005.png").c_str(), 0644), 0);
+    std::vector<std::string> args = {"--out", dir.file("out"), "--verbose", "--force",
+                                     "--manifest", dir.file("m.jsonl"), "a.cgm", "b.cgm"};
+    args.insert(args.end(), screen.begin(), screen.end());
+    ExportOptions options;
+    std::string error;
+    EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
+    options.backgroundWriters = writers;
+    options.jobs = 1;
+    HostEnvironment host;
+    host.programPath = dir.file("bin/zant-export");
+    std::FILE* said = std::tmpfile();
+    Run run;
+    {
+      testing::WorkingDirectory here(dir.path());
+      run.status = runExport(options, host, said, said);
+    }
+    run.said = contents(said);
+    std::fclose(said);
+    const std::vector<std::uint8_t> manifest = testing::readFileBytes(dir.file("m.jsonl"));
+    run.manifest.assign(manifest.begin(), manifest.end());
+    for (std::string* text : {&run.said, &run.manifest}) {
+      const std::string where = dir.file("out");
+      for (std::size_t at = text->find(where); at != std::string::npos; at = text->find(where)) {
+        text->replace(at, where.size(), "OUT");
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(dir.file("out"))) {
+      if (entry.is_regular_file()) {
+        run.pngs.emplace_back(entry.path().filename().string(), testing::readFileBytes(entry.path().string()));
+      }
+    }
+    std::sort(run.pngs.begin(), run.pngs.end());
+    return run;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> screen;
+    const char* said;  // among what is said
+  } cases[] = {
+      {"VGA", {}, "a-005.png exists and is not a regular file"},
+      {"EGA at 4:3, each pixel 2 x 2", {"--adapter", "ega", "--aspect", "--scale", "2"},
+       "a-005.png exists and is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run inTurn = convert(c.screen, 0);
+    const Run background = convert(c.screen, 3);
+    EXPECT_EQ(inTurn.status, 1);
+    EXPECT_EQ(background.status, inTurn.status);
+    EXPECT_NE(inTurn.said.find(c.said), std::string::npos) << inTurn.said;
+    EXPECT_EQ(background.said, inTurn.said);
+    EXPECT_EQ(background.manifest, inTurn.manifest);
+    ASSERT_EQ(background.pngs.size(), 8u);
+    EXPECT_TRUE(background.pngs == inTurn.pngs);
+  }
+}
+
 // The pictures of a file, each on a VDC extent of its own with a line
 // along the extent's edges, so that its shape on the screen can be seen.
 std::vector<std::uint8_t> shapedPictures(const std::vector<std::pair<std::int16_t, std::int16_t>>& extents) {

@@ -858,6 +858,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> exportFiles(
   EXPECT_EQ(parseExportArguments(args, &options, &error), ExportCommand::kRun) << error;
   options.frameBudget = budget;
   options.drawingThreads = threads;
+  options.threadsFromKeptBytes = 0;  // small pictures drawn by the threads too
   options.keptBudget = keptBudget;
   HostEnvironment host;
   host.programPath = dir.file("bin/zant-export");
@@ -1112,6 +1113,46 @@ TEST(ModernScreen, ProtectionRegionsDrawnInBandsAreThePictureDrawnWhole) {
         EXPECT_TRUE(whole[i].second == banded[i].second) << args[1] << " " << whole[i].first;
         EXPECT_TRUE(whole[i].second == inTurns[i].second) << args[1] << " " << whole[i].first;
         EXPECT_TRUE(whole[i].second == atOnce[i].second) << args[1] << " " << whole[i].first;
+      }
+    }
+  }
+}
+
+TEST(ModernScreen, TheFilesOfARunAreDrawnAsEachAlone) {
+  // The bands' devices of one file draw the next file's pictures: each as
+  // its file alone gives it, on a screen drawn by threads at once.
+  const std::vector<std::uint8_t> files[] = {regionPictures(true), regionPictures(false)};
+  const std::vector<std::vector<std::string>> cases = {
+      {"--size", "600x1800", "--colour", "true"},
+      {"--size", "300x900", "--colour", "true", "--smooth"},
+  };
+  for (const auto& args : cases) {
+    testing::TempDir dir;
+    std::vector<std::string> run = args;
+    run.insert(run.begin(), {"--out", dir.file("out")});
+    for (const char* name : {"a.cgm", "b.cgm"}) {
+      run.push_back(dir.write(name, files[name[0] - 'a']));
+    }
+    ExportOptions options;
+    std::string error;
+    ASSERT_EQ(parseExportArguments(run, &options, &error), ExportCommand::kRun) << error;
+    options.drawingThreads = 3;
+    options.threadsFromKeptBytes = 0;
+    options.jobs = 1;
+    HostEnvironment host;
+    host.programPath = dir.file("bin/zant-export");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(runExport(options, host, out, err), 0);
+    std::fclose(out);
+    std::fclose(err);
+    for (int f = 0; f < 2; ++f) {
+      const auto alone = exportFiles(files[f], args, kModernFrameBudget, 2, 3);
+      for (int n = 1; n <= 2; ++n) {
+        const std::string name = std::string(1, static_cast<char>('a' + f)) + "-00" + std::to_string(n) + ".png";
+        const std::vector<std::uint8_t> png = testing::readFileBytes(dir.file("out/" + name));
+        ASSERT_GT(png.size(), 100u) << args[1] << " " << name;
+        EXPECT_TRUE(png == alone[static_cast<std::size_t>(n - 1)].second) << args[1] << " " << name;
       }
     }
   }

@@ -3,8 +3,10 @@
 #include "platform/worker_threads.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace zant {
@@ -27,6 +29,25 @@ TEST(WorkerThreads, EveryShareOfEveryRunIsDoneOnce) {
 
 TEST(WorkerThreads, APoolDroppedAtOnceEnds) {
   for (int i = 0; i < 20; ++i) WorkerThreads pool(6);
+}
+
+// Under taskset the run has fewer processors than the machine: as many
+// threads as it may use, on a thread whose affinity is one processor.
+TEST(WorkerThreads, TheProcessorsToUseAreTheRunsAffinity) {
+  int result = 0;
+  std::thread probe([&result] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) return;
+    result = processorsToUse();
+  });
+  probe.join();
+  EXPECT_EQ(result, 1);
 }
 
 }  // namespace

@@ -293,6 +293,20 @@ std::size_t runOf(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t m
   return static_cast<std::size_t>(q - p);
 }
 
+// Past the blanks, commas and parentheses from q: those between the
+// coordinates of the usual form, "(x, y) (x, y)", at once, the rest a
+// character at a time.
+inline const std::uint8_t* pastSeparators(const std::uint8_t* q, const std::uint8_t* end) {
+  if (end - q >= 3) {
+    if (q[0] == ',' && q[1] == ' ') {
+      q += 2;
+    } else if (q[0] == ')' && q[1] == ' ' && q[2] == '(') {
+      q += 3;
+    }
+  }
+  return q + runOf(q, end, kBlankClass | kParenClass);
+}
+
 // The decimal digits at the start of 8 bytes (the first in the lowest), up
 // to 8: a few operations on the 8 bytes at once, no branch a character.
 int leadingDigits(std::uint64_t eight) {
@@ -819,7 +833,6 @@ class ParameterWriter {
     // Room for the last point: no write below looks at the capacity.
     static_assert(ClearTextSource::kPartitionBytes + 16 <= kParamsCapacity);
     if (limit > ClearTextSource::kPartitionBytes) return;
-    constexpr std::uint8_t kSeparators = kBlankClass | kParenClass;
     std::uint8_t* out = params_ + parse_.length;
     std::uint8_t* const full = params_ + limit;
     while (out < full) {
@@ -828,9 +841,9 @@ class ParameterWriter {
       const std::uint8_t* q = taken;
       std::int64_t x = 0;
       std::int64_t y = 0;
-      q += runOf(q, end, kSeparators);
+      q = pastSeparators(q, end);
       if (!quickInteger(q, end, x) && !otherNumber(q, end, x)) break;
-      q += runOf(q, end, kSeparators);
+      q = pastSeparators(q, end);
       if (!quickInteger(q, end, y) && !otherNumber(q, end, y)) break;
       x = std::clamp(x, -high - 1, high);
       y = std::clamp(y, -high - 1, high);

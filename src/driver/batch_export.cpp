@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -190,6 +193,8 @@ class EndSignals {
     if (!active) return;
     sigemptyset(&signals_);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals_, signal);
+    // And the signal that wakes the watcher at the end, at once.
+    sigaddset(&signals_, SIGRTMIN);
     if (pthread_sigmask(SIG_BLOCK, &signals_, &previous_) != 0) return;
     active_ = true;
     watcher_ = std::thread([this] { watch(); });
@@ -200,6 +205,7 @@ class EndSignals {
       const std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
     }
+    pthread_kill(watcher_.native_handle(), SIGRTMIN);
     watcher_.join();
     // A signal that came meanwhile ends the run now.
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
@@ -243,7 +249,7 @@ class EndSignals {
       }
       siginfo_t info{};
       const int signal = sigtimedwait(&signals_, &info, &wait);
-      if (signal <= 0) continue;
+      if (signal <= 0 || signal == SIGRTMIN) continue;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         ending_ = true;
@@ -351,6 +357,21 @@ class PictureWriter final : public PictureSink {
                 EndSignals& signals, std::string target)
       : options_(options), work_(work), streams_(streams), signals_(signals),
         target_(std::move(target)) {}
+  ~PictureWriter() override { finishWrites(); }
+
+  // Writes the pictures of the 16-colour screen of a file of several from
+  // now on with `threads` threads of their own, while the next are drawn
+  // (0: each as it comes). What is said of them (the --verbose listing,
+  // failures) still comes in the order of the pictures.
+  void writeInBackground(int threads) {
+    backgroundThreads_ = work_.check.pictures > 1 && target_.empty() ? threads : 0;
+  }
+  // Waits for the writes in the background and says what there is to say
+  // of them; then the counts below are whole.
+  void finishWrites() {
+    if (jobs_) jobs_->waitAll();
+    drain(true);
+  }
 
   bool failed() const { return failed_; }
   bool cut() const { return cut_; }
@@ -394,26 +415,26 @@ class PictureWriter final : public PictureSink {
     const std::string path = pathOf(number);
     auto found = owners_.find(path);
     if (found != owners_.end()) {
+      // Written before: that write ends first.
+      finishWrites();
       NameOwner& owner = found->second;
       if (owner.refused) return;
       if (options_.format == PictureFormat::kPdf) {
         // The next page of the file's document.
-        if (write(number, path, screen)) ++written_;
+        auto* vector = dynamic_cast<VectorScreen*>(&screen);
+        if (vector != nullptr && writeVector(number, path, *vector)) ++written_;
         return;
       }
       if (owner.picture != number) {
         refuse(number, path, "the name is already taken by another picture of this run");
         return;
       }
-      write(number, path, screen);  // a later view of the same picture
+      write(number, path, screen, false);  // a later view of the same picture
       return;
     }
     owners_[path].picture = number;
     if (existingKept(number, path)) return;
-    if (write(number, path, screen)) {
-      ++written_;
-      if (options_.verbose) std::fprintf(streams_.out, "%s\n", path.c_str());
-    }
+    write(number, path, screen, true);
   }
 
   void cutShort() override { cut_ = true; }
@@ -496,6 +517,7 @@ class PictureWriter final : public PictureSink {
   }
 
   void refuse(int number, const std::string& path, const char* why) {
+    finishWrites();  // what the writes before say comes first
     owners_[path].refused = true;
     std::fprintf(streams_.err, "zant-export: %s: picture not written: %s %s\n",
                  shownName(work_.shown).c_str(), shownName(outputName(path)).c_str(), why);
@@ -503,27 +525,110 @@ class PictureWriter final : public PictureSink {
     failed_ = true;
   }
 
-  bool write(int number, const std::string& path, HeadlessDevice& screen) {
-    if (auto* vector = dynamic_cast<VectorScreen*>(&screen)) return writeVector(number, path, *vector);
+  // How a write ended: its PngResult, and errno after it.
+  struct WriteOutcome {
+    int result = kPngOk;
+    int error = 0;
+  };
+  // A write in the background, in the pictures' order.
+  struct Pending {
+    int number = 0;
+    std::string path;
+    bool counts = false;  // the path's first write: counted and listed
+    std::future<WriteOutcome> outcome;
+    std::shared_ptr<ScreenCopy> copy;  // taken again for a later picture
+  };
+
+  // Writes the picture, in the background when it can be copied; counts
+  // says whether a good write counts and is listed.
+  void write(int number, const std::string& path, HeadlessDevice& screen, bool counts) {
+    if (auto* vector = dynamic_cast<VectorScreen*>(&screen)) {
+      finishWrites();
+      if (writeVector(number, path, *vector) && counts) {
+        ++written_;
+        if (options_.verbose) std::fprintf(streams_.out, "%s\n", path.c_str());
+      }
+      return;
+    }
+    if (backgroundThreads_ > 0) {
+      // A copy a write before was done with, so that its memory is not asked
+      // of the system (and faulted in) for every picture.
+      std::shared_ptr<ScreenCopy> copy;
+      if (spareCopies_.empty()) {
+        copy = std::make_shared<ScreenCopy>();
+      } else {
+        copy = std::move(spareCopies_.back());
+        spareCopies_.pop_back();
+      }
+      if (screen.copyScreen(*copy)) {
+        if (!jobs_) jobs_ = std::make_unique<BackgroundJobs>(backgroundThreads_, 2 * backgroundThreads_);
+        auto promise = std::make_shared<std::promise<WriteOutcome>>();
+        Pending p;
+        p.number = number;
+        p.path = path;
+        p.counts = counts;
+        p.outcome = promise->get_future();
+        p.copy = copy;
+        pending_.push_back(std::move(p));
+        EndSignals& signals = signals_;
+        jobs_->submit([path, copy, promise, &signals] {
+          WriteOutcome outcome;
+          signals.beginWrite();
+          errno = 0;
+          try {
+            outcome.result = writeScreenCopy(path, *copy);
+            outcome.error = errno;
+          } catch (const std::bad_alloc&) {
+            outcome = WriteOutcome{kPngWriteFailed, ENOMEM};
+          }
+          signals.endWrite();
+          promise->set_value(outcome);
+        });
+        drain(false);
+        return;
+      }
+    }
+    finishWrites();
     signals_.beginWrite();
     errno = 0;
-    const int result = screen.writeScreen(path);
+    WriteOutcome outcome;
+    outcome.result = screen.writeScreen(path);
     if (screen.keptInPart()) {
       std::fprintf(streams_.err, "zant-export: %s: warning: %s is drawn only in part: %s\n",
                    shownName(work_.shown).c_str(), shownName(path).c_str(), kKeptInPartWhy);
     }
-    const int reason = errno;
+    outcome.error = errno;
     signals_.endWrite();
-    if (result == kPngOk) {
+    finished(number, path, counts, outcome);
+  }
+
+  // What a finished write says and counts.
+  void finished(int number, const std::string& path, bool counts, const WriteOutcome& outcome) {
+    if (outcome.result == kPngOk) {
       record(number, path, ManifestStatus::kWritten);
-      return true;
+      if (counts) {
+        ++written_;
+        if (options_.verbose) std::fprintf(streams_.out, "%s\n", path.c_str());
+      }
+      return;
     }
     std::fprintf(streams_.err, "zant-export: cannot write %s: %s\n", shownName(path).c_str(),
-                 reason != 0 ? std::strerror(reason) : "the PNG writer failed");
+                 outcome.error != 0 ? std::strerror(outcome.error) : "the PNG writer failed");
     owners_[path].refused = true;
     record(number, path, ManifestStatus::kFailed);
     failed_ = true;
-    return false;
+  }
+
+  // Says what the writes done so far have to say, in their order; with
+  // all, waits for each of them.
+  void drain(bool all) {
+    while (!pending_.empty()) {
+      Pending& p = pending_.front();
+      if (!all && p.outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      finished(p.number, p.path, p.counts, p.outcome.get());
+      spareCopies_.push_back(std::move(p.copy));
+      pending_.pop_front();
+    }
   }
 
   // A picture as SVG or EPS, or as the next page of the file's PDF.
@@ -582,6 +687,10 @@ class PictureWriter final : public PictureSink {
   int kept_ = 0;
   int skipped_ = 0;
   std::string firstKept_;
+  int backgroundThreads_ = 0;
+  std::deque<Pending> pending_;
+  std::vector<std::shared_ptr<ScreenCopy>> spareCopies_;
+  std::unique_ptr<BackgroundJobs> jobs_;  // destroyed first: every write has ended
 };
 
 HeadlessOptions deviceOptions(const ExportOptions& options) {
@@ -595,6 +704,7 @@ HeadlessOptions deviceOptions(const ExportOptions& options) {
   device.frameBudget = options.frameBudget;
   device.drawingThreads = options.drawingThreads;
   device.keptBudget = options.keptBudget;
+  device.threadsFromKeptBytes = options.threadsFromKeptBytes;
   return device;
 }
 
@@ -725,11 +835,13 @@ class ShapeProbe {
 // those whose files are kept, are read past without drawing them. False
 // when the start failed.
 bool writePictures(const ExportOptions& options, const HostEnvironment& host,
-                   const std::string& path, PictureWriter& writer, Console& console) {
+                   const std::string& path, PictureWriter& writer, Console& console, BandStore* bands) {
   std::unique_ptr<HeadlessDevice> screen;
   VectorScreen* vector = nullptr;
   if (options.format == PictureFormat::kPng) {
-    screen = std::make_unique<HeadlessDevice>(deviceOptions(options));
+    HeadlessOptions settings = deviceOptions(options);
+    settings.bandStore = bands;
+    screen = std::make_unique<HeadlessDevice>(settings);
   } else {
     auto made = std::make_unique<VectorScreen>(vectorDeviceOptions(options), vectorFormatOf(options.format),
                                                options.dpi > 0 ? options.dpi : options.paper >= 0 ? 300 : 0);
@@ -743,6 +855,7 @@ bool writePictures(const ExportOptions& options, const HostEnvironment& host,
   if (file != PictureFile::kOpen) return file != PictureFile::kStartFailed;
   std::unique_ptr<ShapeProbe> probe;
   if (options.fit != ScreenFit::kLetterbox) probe = std::make_unique<ShapeProbe>(options, host, path);
+  writer.writeInBackground(options.backgroundWriters);
   int last = 0;
   for (int next = writer.nextToDraw(1); next != 0; next = writer.nextToDraw(last + 1)) {
     int width = 0;
@@ -761,6 +874,7 @@ bool writePictures(const ExportOptions& options, const HostEnvironment& host,
     if (drawn.fileCutShort) writer.cutShort();
     break;
   }
+  writer.finishWrites();
   closePictureFile(viewer);
   if (vector != nullptr) writer.finishDocument(*vector);
   return true;
@@ -770,9 +884,10 @@ bool writePictures(const ExportOptions& options, const HostEnvironment& host,
 // the listing of the file): each picture's last view goes to the writer.
 // False when the start failed.
 bool playKeys(const ExportOptions& options, const HostEnvironment& host, const std::string& path,
-              PictureWriter& writer, Console& console) {
+              PictureWriter& writer, Console& console, BandStore* bands) {
   HeadlessOptions settings = deviceOptions(options);
   settings.sink = &writer;
+  settings.bandStore = bands;
   HeadlessDevice device(settings);
   Viewer viewer(device, console);
   return runViewerOnFile(viewer, host, options.viewerOptions, path, options.forcedBackground,
@@ -842,9 +957,10 @@ class PictureAside {
 };
 
 // Converts one file the plan let through: its pictures written, its
-// messages, listing and manifest lines to `streams`.
+// messages, listing and manifest lines to `streams`; bands: where the
+// bands' devices are kept for the next file (null: none kept).
 void convertFile(const ExportOptions& options, const HostEnvironment& host, FileWork& work,
-                 FileStreams streams, EndSignals& signals) {
+                 FileStreams streams, EndSignals& signals, BandStore* bands) {
   const bool listing = exportLists(options);
   std::unique_ptr<PictureAside> aside;
   std::string target = options.outputFile;
@@ -861,8 +977,8 @@ void convertFile(const ExportOptions& options, const HostEnvironment& host, File
   PictureWriter writer(options, work, streams, signals, target);
   BatchConsole console;
   const bool started = listing || !options.keys.empty()
-                           ? playKeys(options, host, work.path, writer, console)
-                           : writePictures(options, host, work.path, writer, console);
+                           ? playKeys(options, host, work.path, writer, console, bands)
+                           : writePictures(options, host, work.path, writer, console, bands);
   const std::string text = console.take();
   const std::string errors = console.takeErrors();
   if (!started) {
@@ -1081,10 +1197,11 @@ RunTotals convertInTurn(const ExportOptions& options, const HostEnvironment& hos
   RunTotals totals;
   // The names go into the manifest and the PDF's outline.
   const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
+  BandStore bands;  // the frames of one file's bands drawn again into for the next
   for (FileWork& work : works) {
     lookAt(work, names);
     planFile(options, options.files, work, plan, streams);
-    if (work.convert) convertFile(options, host, work, streams, signals);
+    if (work.convert) convertFile(options, host, work, streams, signals, &bands);
     if (streams.manifest != nullptr) std::fflush(streams.manifest);
     closeStandardInput(work);
     if (!addUp(work, totals, streams.err)) break;
@@ -1107,6 +1224,7 @@ RunTotals convertAtOnce(const ExportOptions& given, const HostEnvironment& host,
   ExportOptions options = given;
   options.drawingThreads = std::max(1, given.drawingThreads / jobs);
   options.frameBudget = std::max<std::size_t>(given.frameBudget / static_cast<std::size_t>(jobs), 1);
+  options.backgroundWriters = 0;  // the files themselves are converted at once
   // The names go into the manifest and the PDF's outline.
   const bool names = streams.manifest != nullptr || options.format == PictureFormat::kPdf;
 
@@ -1148,7 +1266,7 @@ RunTotals convertAtOnce(const ExportOptions& given, const HostEnvironment& host,
           changed.notify_all();
         }
       }
-      if (go) convertFile(options, host, file, own, signals);
+      if (go) convertFile(options, host, file, own, signals, nullptr);
       closeStandardInput(file);
       file.check.names.clear();
       {
@@ -1408,7 +1526,9 @@ int runExport(const ExportOptions& options, const HostEnvironment& host, std::FI
   const FileStreams streams{out, err, manifest};
   RunTotals totals;
   {
-    EndSignals signals(options.jobs > 1 || options.outputFile == "-");
+    // Taken by a thread of their own where a write may be under way in
+    // another thread, or a picture is kept aside for standard output.
+    EndSignals signals(options.jobs > 1 || options.outputFile == "-" || options.backgroundWriters > 0);
     totals = options.jobs > 1 && options.files.size() > 1 ? convertAtOnce(options, host, streams, signals)
                                                           : convertInTurn(options, host, streams, signals);
   }

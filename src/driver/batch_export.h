@@ -11,6 +11,7 @@
 
 #include "driver/picture_list.h"
 #include "driver/screen_options.h"
+#include "platform/background_jobs.h"
 #include "platform/headless_device.h"
 #include "platform/key_script.h"
 #include "raster/raster_device.h"
@@ -66,6 +67,12 @@ struct ExportOptions : ScreenOptions {
   // The most the drawing calls kept for such a screen may take for one
   // picture (tests make it small).
   std::size_t keptBudget = kKeptDrawingBudget;
+  // The kept drawing from which a picture is worth the threads (tests make
+  // it 0).
+  std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
+  // Threads that write the 16-colour screen's PNGs of a file of several
+  // pictures while the next pictures are drawn (0: each as it comes).
+  int backgroundWriters = machineBackgroundWriters();
   std::vector<std::string> viewerOptions;  // the viewer's own, each beginning with "-"
   std::vector<std::string> files;
   // The recording mode's viewer arguments: options and files in the order given.

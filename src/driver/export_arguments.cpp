@@ -12,6 +12,7 @@
 
 #include "driver/batch_export.h"
 #include "driver/options.h"
+#include "platform/worker_threads.h"
 #include "driver/whole_number.h"
 #include "platform/console.h"
 #include "platform/png_writer.h"
@@ -165,8 +166,7 @@ std::string conflictOf(const ExportOptions& o, bool outGiven, bool nameGiven, bo
 }  // namespace
 
 int machineJobs() {
-  const unsigned machine = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(machine), 1, kMostJobs);
+  return std::clamp(processorsToUse(), 1, kMostJobs);
 }
 
 bool exportLists(const ExportOptions& options) {

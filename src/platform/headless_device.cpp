@@ -22,6 +22,8 @@ BandOptions bandOptionsOf(const HeadlessOptions& options) {
   bands.frameBudget = options.frameBudget;
   bands.drawingThreads = options.drawingThreads;
   bands.keptBudget = options.keptBudget;
+  bands.threadsFromKeptBytes = options.threadsFromKeptBytes;
+  bands.bandStore = options.bandStore;
   bands.dpi = options.dpi;
   return bands;
 }
@@ -128,22 +130,44 @@ int HeadlessDevice::writeScreen(const std::string& path) {
   if (modernScreen() != nullptr) return writeModernScreen(path);
   std::uint8_t entryOf[256];
   screenPalette(palette_, entryOf);
+  int rows = 0;
+  const std::uint8_t* pixels = shownRows(stretched_, rows);
+  return writeIndexedPng(path, pixels, width(), rows, palette_, options_.scale, entryOf, options_.dpi);
+}
+
+const std::uint8_t* HeadlessDevice::shownRows(std::vector<std::uint8_t>& stretched, int& rows) const {
   const int w = width();
   const int h = height();
-  if (!options_.aspect || h <= 0 || w * 3 == h * 4) {
-    return writeIndexedPng(path, frame(), w, h, palette_, options_.scale, entryOf, options_.dpi);
-  }
+  rows = h;
+  if (!options_.aspect || h <= 0 || w * 3 == h * 4) return frame();
   // Each row of the 4:3 picture shows the screen row under its middle.
-  const int outHeight = w * 3 / 4;
-  stretched_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(outHeight));
-  for (int y = 0; y < outHeight; ++y) {
-    const int source = (2 * y + 1) * h / (2 * outHeight);
-    std::memcpy(stretched_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+  rows = w * 3 / 4;
+  stretched.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(rows));
+  for (int y = 0; y < rows; ++y) {
+    const int source = (2 * y + 1) * h / (2 * rows);
+    std::memcpy(stretched.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
                 frame() + static_cast<std::size_t>(source) * static_cast<std::size_t>(w),
                 static_cast<std::size_t>(w));
   }
-  return writeIndexedPng(path, stretched_.data(), w, outHeight, palette_, options_.scale, entryOf,
-                         options_.dpi);
+  return stretched.data();
+}
+
+bool HeadlessDevice::copyScreen(ScreenCopy& copy) const {
+  if (modernScreen() != nullptr) return false;
+  screenPalette(copy.palette, copy.entryOf);
+  copy.width = width();
+  copy.scale = options_.scale;
+  copy.dpi = options_.dpi;
+  const std::uint8_t* pixels = shownRows(copy.pixels, copy.height);
+  if (pixels != copy.pixels.data()) {
+    copy.pixels.assign(pixels, pixels + static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
+  }
+  return true;
+}
+
+int writeScreenCopy(const std::string& path, const ScreenCopy& copy) {
+  return writeIndexedPng(path, copy.pixels.data(), copy.width, copy.height, copy.palette, copy.scale,
+                         copy.entryOf, copy.dpi);
 }
 
 void HeadlessDevice::writePicture() {

@@ -22,11 +22,28 @@
 #include <vector>
 
 #include "platform/key_script.h"
+#include "platform/png_writer.h"
 #include "raster/banded_raster.h"
 
 namespace zant {
 
 class HeadlessDevice;
+
+// A copy of the 16-colour screen: its device colours a byte a pixel, rows
+// top first (already at 4:3 when the options ask for it), the palette the
+// colours show through, and how it is written.
+struct ScreenCopy {
+  std::vector<std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  std::vector<PngColour> palette;
+  std::uint8_t entryOf[256] = {};  // each device colour's palette entry
+  int scale = 1;
+  int dpi = 0;
+};
+
+// Writes a copied screen to `path` as writeScreen writes it; a PngResult.
+int writeScreenCopy(const std::string& path, const ScreenCopy& copy);
 
 // DIR/NNNN.png: the name of screen `number` (1 first) with `digits` digits
 // at least ("NNNN.png" alone when dir is empty).
@@ -81,6 +98,12 @@ struct HeadlessOptions {
   // The most a picture's kept drawing calls may take (bytes; tests make it
   // small).
   std::size_t keptBudget = kKeptDrawingBudget;
+  // A screen drawn at once is drawn by the threads only when its picture
+  // kept at least this much drawing (tests make it 0).
+  std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
+  // Where the bands' devices are kept for the next file of a run (null:
+  // by the device itself, for its own pictures).
+  BandStore* bandStore = nullptr;
 };
 
 class HeadlessDevice : public BandedRaster {
@@ -101,6 +124,10 @@ class HeadlessDevice : public BandedRaster {
   // as the options say); a PngResult. A banded modern screen is drawn
   // again, one band at a time, as its rows are written.
   int writeScreen(const std::string& path);
+  // The 16-colour screen as writeScreen would write it, copied, so that it
+  // can be written (writeScreenCopy) while the next picture is drawn; false
+  // for a modern screen, which is written at once.
+  bool copyScreen(ScreenCopy& copy) const;
   // After the run: when more than 9999 screens were numbered, renames those
   // written to as many digits as the count has, so that they sort. Returns
   // the screens left under their 4-digit names (their new name existed).
@@ -131,6 +158,9 @@ class HeadlessDevice : public BandedRaster {
   std::string picturePath(int number, int digits = 4) const;
 
  private:
+  // The rows the screen is written from: the frame itself, or stretched to
+  // 4:3 into `stretched` when the options ask for it; their count in rows.
+  const std::uint8_t* shownRows(std::vector<std::uint8_t>& stretched, int& rows) const;
   void writePicture();
   HeadlessOptions options_;
   KeyScriptPlayer keys_;  // the script (moved out of options_) and the keys queued

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/memory.h"
+
 namespace zant {
 namespace {
 
@@ -254,6 +256,7 @@ int writeJob(const std::string& path, PngJob job) {
 bool buildPalette(const std::uint8_t* rgb, std::size_t pixels, std::vector<PngColour>& palette,
                   std::vector<std::uint8_t>& indices) {
   palette.clear();
+  reserveOnHugePages(indices, pixels);
   indices.resize(pixels);
   constexpr std::size_t kSlots = 1024;  // a power of two, well above 256
   constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
@@ -320,18 +323,20 @@ void rgbaToRgb(const std::uint8_t* rgba, int width, std::uint8_t* rgb) {
   }
 }
 
-int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, int height, int dpi) {
+int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, int height, int dpi,
+                   PngScratch* scratch) {
   if (!validImage(rgb, width, height, 1)) return kPngBadImage;
   // A picture of up to 256 colours (most drawings, sharp or smooth) is
   // written with a palette: a third of the bytes to compress, and far
   // faster.
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<PngColour> palette;
-  std::vector<std::uint8_t> indices;
+  std::vector<std::uint8_t> ownIndices;
+  std::vector<std::uint8_t>& indices = scratch != nullptr ? scratch->indices : ownIndices;
   if (buildPalette(rgb, pixels, palette, indices)) {
     return writeIndexedPng(path, indices.data(), width, height, palette, 1, nullptr, dpi);
   }
-  indices = {};
+  if (scratch == nullptr) indices = {};
   const PngRowFunction fromBuffer = [rgb, width](int y, std::uint8_t* out) {
     const std::uint8_t* in = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
     for (int x = 0; x < width; ++x) {
@@ -349,18 +354,21 @@ int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, 
 }
 
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
-                 const PngRowFunction& row, int dpi) {
+                 const PngRowFunction& row, int dpi, PngScratch* scratch) {
   if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || !row) return kPngBadImage;
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!alpha && pixels <= kPngPaletteTryPixels) {
     // The rows gathered first, to count the colours.
-    std::vector<std::uint8_t> rgb(pixels * 3);
+    std::vector<std::uint8_t> ownRgb;
+    std::vector<std::uint8_t>& rgb = scratch != nullptr ? scratch->rgb : ownRgb;
+    reserveOnHugePages(rgb, pixels * 3);
+    rgb.resize(pixels * 3);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
     for (int y = 0; y < height; ++y) {
       row(y, rgba.data());
       rgbaToRgb(rgba.data(), width, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
     }
-    return writeOpaquePng(path, rgb.data(), width, height, dpi);
+    return writeOpaquePng(path, rgb.data(), width, height, dpi, scratch);
   }
   PngJob job{nullptr, width, height, 1, nullptr, nullptr, 0, nullptr, nullptr};
   job.rows = &row;

@@ -52,9 +52,18 @@ using PngRowFunction = std::function<void(int y, std::uint8_t* rgba)>;
 // whether a palette holds them (larger ones are written row by row).
 inline constexpr std::size_t kPngPaletteTryPixels = std::size_t{4096} * 4096;
 
+// Blocks the writer may use again from one picture to the next (a device
+// keeps them), so that they are not asked of the system and faulted in for
+// every picture.
+struct PngScratch {
+  std::vector<std::uint8_t> rgb;      // rows gathered to count the colours
+  std::vector<std::uint8_t> indices;  // each pixel's palette entry
+};
+
 // Writes an opaque true-colour picture (3 bytes a pixel, rows top first):
 // with a palette when it has at most 256 colours, else as RGB.
-int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, int height, int dpi = 0);
+int writeOpaquePng(const std::string& path, const std::uint8_t* rgb, int width, int height, int dpi = 0,
+                   PngScratch* scratch = nullptr);
 // The red, green and blue of `width` RGBA pixels.
 void rgbaToRgb(const std::uint8_t* rgba, int width, std::uint8_t* rgb);
 
@@ -63,6 +72,6 @@ void rgbaToRgb(const std::uint8_t* rgba, int width, std::uint8_t* rgb);
 // opaque picture of up to kPngPaletteTryPixels has at most 256 colours.
 // Larger pictures hold only one row at a time.
 int writeRowsPng(const std::string& path, int width, int height, bool alpha,
-                 const PngRowFunction& row, int dpi = 0);
+                 const PngRowFunction& row, int dpi = 0, PngScratch* scratch = nullptr);
 
 }  // namespace zant

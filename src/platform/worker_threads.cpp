@@ -1,9 +1,18 @@
 #include "platform/worker_threads.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
 namespace zant {
+
+int processorsToUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 WorkerThreads::WorkerThreads(int threads) : threads_(std::max(threads, 1)) {
   if (threads_ == 1) return;

@@ -13,6 +13,10 @@
 
 namespace zant {
 
+// The processors this run may use (its affinity, as taskset sets it; the
+// machine's when that cannot be asked), at least 1.
+int processorsToUse();
+
 class WorkerThreads {
  public:
   // `threads` in all, the caller of run included (1: no threads of its own).

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/memory.h"
 #include "platform/png_writer.h"
 #include "raster/chain_thinning.h"
 
@@ -107,8 +108,7 @@ void BandedRaster::resizeScreen(int width, int height) {
 }
 
 int machineDrawingThreads() {
-  const unsigned machine = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(machine), 1, kMostDrawingThreads);
+  return std::clamp(processorsToUse(), 1, kMostDrawingThreads);
 }
 
 // --- drawing in bands -----------------------------------------------------
@@ -503,20 +503,33 @@ void BandedRaster::drawKept(const BandedRaster& source, int top, int rows) {
   redrawing_ = false;
 }
 
-std::vector<std::unique_ptr<BandedRaster>> BandedRaster::bandDevices(int count) const {
+std::vector<std::unique_ptr<BandedRaster>>& BandedRaster::bandDevices(int count) {
   // Each set up as this one was, to draw this one's kept calls into a band;
-  // this device's own state is only read meanwhile.
+  // this device's own state is only read meanwhile. Drawing a band starts
+  // from the kept calls' own state, so a device that drew a band of the
+  // picture before (or of the file before) serves as a new one would.
+  std::vector<std::unique_ptr<BandedRaster>>& store =
+      options_.bandStore != nullptr ? options_.bandStore->devices : bandStore_;
+  const ModernScreen& screen = modernScreen()->screen();
+  const auto alike = [&](const BandedRaster& band) {
+    const ModernScreen& its = band.modernScreen()->screen();
+    return band.driver_ == driver_ && band.mode_ == mode_ && band.adapter() == adapter() &&
+           its.width == screen.width && its.height == screen.height && its.trueColour == screen.trueColour &&
+           its.smooth == screen.smooth && its.transparent == screen.transparent &&
+           its.strokedText == screen.strokedText;
+  };
+  if (static_cast<int>(store.size()) == count && (count == 0 || alike(*store[0]))) return store;
+  store.clear();
   BandOptions bandOptions;
   bandOptions.modern = options_.modern;
   bandOptions.frameBudget = static_cast<std::size_t>(-1);
-  std::vector<std::unique_ptr<BandedRaster>> bands;
   for (int k = 0; k < count; ++k) {
     std::unique_ptr<BandedRaster> band = std::make_unique<BandScreen>(adapter(), bandOptions);
     band->setModernLiveRows(0);
     band->initgraph(driver_, mode_);
-    bands.push_back(std::move(band));
+    store.push_back(std::move(band));
   }
-  return bands;
+  return store;
 }
 
 // The threads take the bands in order as they come free, at most
@@ -530,7 +543,7 @@ int BandedRaster::writeBandsInTurns(const std::string* path) {
   thinKeptChains();
   const int total = (modern->height() + bandRows_ - 1) / bandRows_;
   const int window = bandsHeld_;
-  std::vector<std::unique_ptr<BandedRaster>> devices = bandDevices(window);
+  std::vector<std::unique_ptr<BandedRaster>>& devices = bandDevices(window);
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::uint8_t> drawn(static_cast<std::size_t>(total), 0);
@@ -626,7 +639,7 @@ int BandedRaster::writeBandsInTurns(const std::string* path) {
 int BandedRaster::writeBandsAtOnce(const std::string* path) {
   TrueColourRaster* modern = modernScreen();
   thinKeptChains();
-  std::vector<std::unique_ptr<BandedRaster>> bands = bandDevices(bandCount_);
+  std::vector<std::unique_ptr<BandedRaster>>& bands = bandDevices(bandCount_);
   const ShownColours shown = shownColours();
   const int factor = modern->factor();
   const int width = modern->screen().width;
@@ -635,7 +648,15 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
   // each band's rows by the thread that drew it.
   const bool gather = path != nullptr && !shown.transparent &&
                       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) <= kPngPaletteTryPixels;
-  std::vector<std::uint8_t> rgb(gather ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0);
+  // Kept for the next picture; every byte is written before it is read.
+  const std::size_t rgbBytes = gather ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0;
+  if (rgbBytes > gatheredBytes_) {
+    gathered_.reset();
+    gathered_.reset(new std::uint8_t[rgbBytes]);
+    gatheredBytes_ = rgbBytes;
+    adviseHugePages(gathered_.get(), rgbBytes);
+  }
+  std::uint8_t* const rgb = gathered_.get();
   {
     std::atomic<int> next{0};
     const auto work = [&] {
@@ -647,18 +668,18 @@ int BandedRaster::writeBandsAtOnce(const std::string* path) {
         const int last = std::min(height, (k + 1) * bandRows_ / factor);
         for (int y = k * bandRows_ / factor; y < last; ++y) {
           band.modernScreen()->writeRows(y, 1, shown, rgba.data());
-          rgbaToRgb(rgba.data(), width, rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
+          rgbaToRgb(rgba.data(), width, rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
         }
       }
     };
-    if (workers_) {
+    if (workers_ && keptBytes() >= options_.threadsFromKeptBytes) {
       workers_->run(work);
     } else {
       work();
     }
   }
   if (path == nullptr) return kPngOk;
-  if (gather) return writeOpaquePng(*path, rgb.data(), width, height, options_.dpi);
+  if (gather) return writeOpaquePng(*path, rgb, width, height, options_.dpi, &pngScratch_);
   return writeRowsPng(
       *path, modern->screen().width, modern->screen().height, shown.transparent,
       [this, &bands, factor, &shown](int y, std::uint8_t* rgba) {
@@ -689,7 +710,7 @@ int BandedRaster::writeModernScreen(const std::string& path) {
           }
           modern->writeRows(y, 1, shown, rgba);
         },
-        options_.dpi);
+        options_.dpi, &pngScratch_);
     // The live drawing goes on into no rows at all.
     if (bandRows_ > 0) modern->setBand(0, 0);
     return result;

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/png_writer.h"
 #include "platform/worker_threads.h"
 #include "raster/raster_device.h"
 #include "raster/span_runs.h"
 
 namespace zant {
+
+struct BandStore;
 
 // The most the drawing calls kept for a modern screen drawn when it is
 // written (in bands, or by threads at once) may take for one picture. Past
@@ -26,9 +29,12 @@ namespace zant {
 // calls come; a screen drawn in bands keeps nothing more, and the picture
 // is drawn only as far as its calls were kept (keptInPart).
 inline constexpr std::size_t kKeptDrawingBudget = std::size_t{128} << 20;
+// A picture whose kept drawing takes fewer bytes is drawn by one thread:
+// waking the others would cost more than its drawing.
+inline constexpr std::size_t kThreadsFromKeptBytes = std::size_t{64} << 10;
 
-// The threads zant-export draws a large modern screen with: the machine's,
-// at most kMostDrawingThreads.
+// The threads zant-export draws a large modern screen with: those of the
+// processors the run may use, at most kMostDrawingThreads.
 inline constexpr int kMostDrawingThreads = 16;
 // Screens of fewer drawing pixels are not worth the threads.
 inline constexpr std::int64_t kBandsAtOnceFromPixels = std::int64_t{1} << 20;
@@ -47,8 +53,14 @@ struct BandOptions {
   // The most a picture's kept drawing calls may take (bytes; tests make it
   // small).
   std::size_t keptBudget = kKeptDrawingBudget;
+  // A screen drawn at once is drawn by the threads only when its picture
+  // kept at least this much drawing (tests make it 0).
+  std::size_t threadsFromKeptBytes = kThreadsFromKeptBytes;
   // The resolution written into each picture (pixels per inch; 0: none).
   int dpi = 0;
+  // Where the bands' devices are kept for the next file of a run (null:
+  // by the raster itself, for its own pictures).
+  BandStore* bandStore = nullptr;
 };
 
 class BandedRaster : public RasterDevice {
@@ -164,8 +176,10 @@ class BandedRaster : public RasterDevice {
   // by bandThreads_ threads, bandsHeld_ at most at a time, and written in
   // order (with no path, draws them and writes nothing).
   int writeBandsInTurns(const std::string* path);
-  // Devices to draw `count` bands of this one's kept calls.
-  std::vector<std::unique_ptr<BandedRaster>> bandDevices(int count) const;
+  // Devices to draw `count` bands of this one's kept calls: those of the
+  // picture before when they fit, so that their frames are not asked of
+  // the system (and faulted in) again for every picture.
+  std::vector<std::unique_ptr<BandedRaster>>& bandDevices(int count);
 
   // Runs `draw` as one call of the viewer's.
   template <typename Draw>
@@ -181,6 +195,10 @@ class BandedRaster : public RasterDevice {
   std::unique_ptr<WorkerThreads> workers_;  // when bands are drawn or chains thinned by threads
   int bandCount_ = 0;  // the bands drawn at once, bandRows_ rows each
   int bandsHeld_ = 1;  // of a screen drawn in bands, the bands held at once
+  std::vector<std::unique_ptr<BandedRaster>> bandStore_;  // the bands' devices, kept between pictures
+  std::unique_ptr<std::uint8_t[]> gathered_;  // an opaque picture's RGB rows, gathered to be written
+  std::size_t gatheredBytes_ = 0;
+  PngScratch pngScratch_;  // the PNG writer's blocks, kept between pictures
   int driver_ = 0;  // as initgraph was last called, for the bands' devices
   int mode_ = 0;
   int depth_ = 0;
@@ -205,6 +223,12 @@ class BandedRaster : public RasterDevice {
   // Thins the chains kept as kThinLater (by the worker threads) and keeps
   // them as kDrawThinned, before the kept calls are drawn again.
   void thinKeptChains();
+};
+
+// The devices that draw a modern screen's bands, kept by a run for the
+// pictures of its next file (used by one raster at a time).
+struct BandStore {
+  std::vector<std::unique_ptr<BandedRaster>> devices;
 };
 
 }  // namespace zant

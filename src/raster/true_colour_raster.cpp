@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/integer_math.h"
+#include "platform/memory.h"
 
 namespace zant {
 namespace {
@@ -85,7 +86,9 @@ void TrueColourRaster::clear() {
 // --- the frame's storage ----------------------------------------------------
 
 void TrueColourRaster::resetStore(std::uint32_t fill) {
-  pixels_.assign(static_cast<std::size_t>(screen_.width) * static_cast<std::size_t>(bandRows_ / factor_), fill);
+  const std::size_t count = static_cast<std::size_t>(screen_.width) * static_cast<std::size_t>(bandRows_ / factor_);
+  reserveOnHugePages(pixels_, count);  // a new frame: huge pages before its first touch
+  pixels_.assign(count, fill);
   samples_.clear();
   freeBlocks_.clear();
   blockCount_ = 0;
