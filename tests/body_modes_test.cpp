@@ -1,4 +1,4 @@
-// The colour selection mode and the width specification modes changed in a
+// The colour selection mode and the width modes (scaled or absolute) changed in a
 // picture body: the elements after the change are read in the new mode, the
 // attributes the mode governs come back as last given in it, and a redraw
 // reads the body again from the modes it began with.

@@ -53,7 +53,7 @@ void resetAttributes(Interpreter& in);
 // The same without clearing the screen: a picture read past, not drawn.
 void resetAttributeValues(Interpreter& in);
 
-// The colour attributes and the sizes given by specification mode.
+// The colour attributes, and the sizes whose mode says how they are given.
 enum class ColourAttribute : std::uint8_t { kLine, kMarker, kText, kEdge, kFill, kAuxiliary };
 enum class SizeAttribute : std::uint8_t { kLineWidth, kMarkerSize, kEdgeWidth };
 
@@ -63,12 +63,12 @@ enum class SizeAttribute : std::uint8_t { kLineWidth, kMarkerSize, kEdgeWidth };
 // kept as the one last given in that mode.
 void colourAttributeElement(Interpreter& in, ColourAttribute which);
 // LINE WIDTH, MARKER SIZE and EDGE WIDTH from the current element, by the
-// specification mode in force (a real factor of the nominal size in a
+// width mode in force (a real factor of the nominal size in a
 // scaled mode, a VDC value in the absolute one); kept as the size last
 // given in that mode.
 void sizeAttributeElement(Interpreter& in, SizeAttribute which);
 
-// COLOUR SELECTION MODE and the three width specification modes: the mode
+// COLOUR SELECTION MODE and the three width modes (scaled or absolute): the mode
 // is stored as read and rules the elements after it. In a picture body the
 // attributes it governs then are those last given in the new mode (their
 // defaults when none was): the colours, or the line width, marker size or

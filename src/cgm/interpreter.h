@@ -44,7 +44,7 @@ inline constexpr int kPointListMax = 16000;
 inline constexpr std::size_t kPointBufferValues = 2 * (kPointListMax + 1);
 inline constexpr std::size_t kFontListMax = 1024;
 
-// The colour selection mode and the width specification modes a picture
+// The colour selection mode and the width modes a picture
 // body starts with: a redraw reads the body again from them, whatever the
 // body changed.
 struct BodyModes {
@@ -65,7 +65,7 @@ struct DispatcherState {
   std::int16_t inPictureBody = 0;
   std::int16_t metafileEnded = 0;  // its last END METAFILE was reached
   Precisions bodyPrecisions;  // the reader's precisions at bodyPosition
-  BodyModes bodyModes;  // the specification modes at bodyPosition
+  BodyModes bodyModes;  // the colour and width modes at bodyPosition
   std::int16_t pointListsCut = 0;  // a closed shape was drawn without its points past the bound
   // Pictures drawn by number: the reader stopped on the END PICTURE of the
   // picture drawn last, and the file is over (nothing more to draw).

@@ -44,7 +44,7 @@ inline bool directColour(const MetafileState& metafile) {
 }
 
 // The size a LINE WIDTH, MARKER SIZE or EDGE WIDTH element gave last in
-// each of the two ways of giving it, in VDC units: a specification mode
+// each of the two ways of giving it, in VDC units: a width mode
 // changed in the body brings back the size last given in its mode.
 // A scaled size given as a VDC value (an element too short for a factor).
 inline constexpr std::int32_t kNoFactor = INT32_MIN;
