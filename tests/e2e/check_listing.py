@@ -3,7 +3,7 @@
 
 Every file is listed without a crash or a hang and with status 0. The
 declared VDC type and precisions the listing shows are compared with what the
-independent inspector of the corpus (cgminspect.py) finds in the same file,
+independent inspector of the corpus (cgmwalk.py) finds in the same file,
 with the version, description and font list.
 """
 import json
@@ -27,12 +27,12 @@ if not files:
 
 inspected = {}
 try:
-    out = subprocess.run([sys.executable, os.path.join(corpus, "cgminspect.py"), "--json"] + files,
+    out = subprocess.run([sys.executable, os.path.join(corpus, "cgmwalk.py"), "--json"] + files,
                          capture_output=True, check=True, timeout=600).stdout
     for entry in json.loads(out):
         inspected[os.path.abspath(entry["file"])] = entry
 except Exception as e:  # the inspector is a help, not a requirement
-    print("cgminspect.py unavailable:", e)
+    print("cgmwalk.py unavailable:", e)
 
 # A string the viewer keeps as a C string ends at its first zero byte (UTF-16
 # strings hold one before every ASCII character): such strings are not
@@ -101,5 +101,5 @@ for path in files:
             failures += 1
     checked += 1
 
-print("%d files listed, %d compared with cgminspect, %d failures" % (len(files), checked, failures))
+print("%d files listed, %d compared with cgmwalk, %d failures" % (len(files), checked, failures))
 sys.exit(1 if failures else 0)

@@ -15,7 +15,7 @@ cd "$work" || exit 1
 cp "$ZANT_SOURCE/samples/sample.cgm" drawing.cgm
 printf 'MFVERSION 1;\nBEGMF "not first";\n' > text.cgm
 head -c 3000 drawing.cgm > cut.cgm
-pictures=$(python3 "$ZANT_CORPUS/cgminspect.py" drawing.cgm 2>/dev/null |
+pictures=$(python3 "$ZANT_CORPUS/cgmwalk.py" drawing.cgm 2>/dev/null |
            sed -n 's/.*pictures=\([0-9]*\).*/\1/p')
 [ -n "$pictures" ] || pictures=8
 

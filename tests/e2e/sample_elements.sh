@@ -11,11 +11,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 "$ZANT_BUILD/make-sample" "$tmp/sample.cgm"
-if [ ! -r "$ZANT_CORPUS/cgminspect.py" ]; then
-  echo "SKIP: no cgminspect.py in $ZANT_CORPUS"
+if [ ! -r "$ZANT_CORPUS/cgmwalk.py" ]; then
+  echo "SKIP: no cgmwalk.py in $ZANT_CORPUS"
   exit 77
 fi
-python3 "$ZANT_CORPUS/cgminspect.py" --json "$tmp/sample.cgm" > "$tmp/inspect.json"
+python3 "$ZANT_CORPUS/cgmwalk.py" --json "$tmp/sample.cgm" > "$tmp/inspect.json"
 python3 - "$tmp/inspect.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))[0]
