@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace zant {
 
 namespace {
@@ -20,19 +22,6 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 bool isAsciiAlnum(char c) { return isUpper(c) || isLowerLetter(c) || (c >= '0' && c <= '9'); }
 bool partOfWord(char c) { return isAsciiAlnum(c) || static_cast<unsigned char>(c) >= 0x80; }
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The name as 8-bit text: a name in UTF-16 (with its byte order mark, or
 // with a zero byte before each ASCII letter, as some producers write

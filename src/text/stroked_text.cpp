@@ -12,6 +12,7 @@
 #include "fonts/font_names.h"
 #include "fonts/glyph_outline.h"
 #include "platform/console.h"
+#include "platform/utf8.h"
 #include "render/segment_clip.h"
 #include "render/surface_points.h"
 #include "text/compound_text_path.h"
@@ -35,7 +36,6 @@ std::int16_t shift15(std::int64_t a, std::int64_t b) { return low16((a * b) >> 1
 std::int32_t clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
-
 
 std::int16_t spaceWidth(const StrokedFont& font) {
   return glyphWidth(font, glyphIndex(font, ' '));
@@ -249,8 +249,6 @@ struct StrokePen {
   }
 };
 
-
-
 // One character of a run as the layout sees it.
 enum class CharacterKind : std::uint8_t {
   kSkipped,  // no stroke, no advance (a code below the font's first character)
@@ -351,24 +349,6 @@ void forEachCharacter(const LayoutFonts& layout, const TextRun& run, F f) {
 
 std::size_t characterCount(const TextRun& run) {
   return run.unicode ? run.codes.size() : run.text.size();
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // A frame point (u, v) of VDC, from VDC `origin`, on the surface (1/16
@@ -695,7 +675,6 @@ PathExtent pathExtent(const LayoutFonts& fonts, const PendingText& pending, std:
   e.half = (firstHalf + lastHalf) / 2;
   return e;
 }
-
 
 // 16.16 factor a / b, for b above 0.
 std::int64_t ratio(std::int64_t a, std::int64_t b) {

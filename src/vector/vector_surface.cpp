@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/utf8.h"
+
 namespace zant {
 namespace {
 
@@ -30,24 +32,6 @@ double distanceToSegment(SurfacePoint a, SurfacePoint b, SurfacePoint p) {
   const double ex = px - t * dx;
   const double ey = py - t * dy;
   return std::sqrt(ex * ex + ey * ey);
-}
-
-void appendCodePoint(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool allowedInXml(std::uint32_t c) {
@@ -110,7 +94,7 @@ std::string validUtf8(std::string_view text) {
         c = 0xFFFD;
       }
     }
-    appendCodePoint(out, allowedInXml(c) ? c : 0xFFFD);
+    appendUtf8(out, allowedInXml(c) ? c : 0xFFFD);
     i += length;
   }
   return out;
